@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Pixelzaun authors
 // SPDX-License-Identifier: MIT
 // Prints, for each file named, the pixels the plain library gives: Debian's
-// stb_image.h as installed, without the program's patches, heap or marker
+// stb_image.h as fetched, without the program's patches, heap or marker
 // walk, flattened onto white by the formula alone. Its output is the table in
 // data/plain_decoder_pixels.txt, which the patched decoder must reproduce:
 //   plain_decoder_hashes FILES... > tests/data/plain_decoder_pixels.txt
@@ -10,7 +10,7 @@
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_PNG
 #define STBI_MAX_DIMENSIONS 32768
-#include </usr/include/stb/stb_image.h>
+#include <stb-plain/stb_image.h>
 
 #include <cinttypes>
 #include <cstdint>

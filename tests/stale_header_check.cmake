@@ -4,13 +4,13 @@
 # a patch changes has been altered, as a newer header would alter it; the patch
 # step must stop, naming the patch and the header, instead of making a partly
 # patched copy. One case per header.
-#   cmake -DPATCHES=dir -DWORK=dir -DSCRIPT=apply_patches.cmake -P stale_header_check.cmake
+#   cmake -DSOURCE=dir -DPATCHES=dir -DWORK=dir -DSCRIPT=apply_patches.cmake -P stale_header_check.cmake
 function(expect_refused header line patch)
     set(work ${WORK}/${header})
     file(REMOVE_RECURSE ${work})
     file(MAKE_DIRECTORY ${work}/source)
-    file(COPY /usr/include/stb/stb_image.h /usr/include/stb/stb_image_write.h DESTINATION ${work}/source)
-    file(READ /usr/include/stb/${header} text)
+    file(COPY ${SOURCE}/stb_image.h ${SOURCE}/stb_image_write.h DESTINATION ${work}/source)
+    file(READ ${SOURCE}/${header} text)
     string(REPLACE "${line}" "${line} /* changed upstream */" stale "${text}")
     if(stale STREQUAL text)
         message(FATAL_ERROR "the line to alter is not in ${header} any more: ${line}")

@@ -1,13 +1,13 @@
 # SPDX-FileCopyrightText: 2026 The Pixelzaun authors
 # SPDX-License-Identifier: MIT
-# Copies Debian's stb headers into OUT and applies the patches listed in
+# Copies Debian's stb headers (SOURCE) into OUT and applies the patches listed in
 # PATCHES/series to the copy, in order. The installed headers are never
 # changed. A patch that no longer applies exactly stops the build here, naming
 # the patch and its header, rather than letting it go on with an unpatched
 # decoder or encoder. LEAVE_OUT, a comma-separated list of patch names, skips
 # those patches: the reference copy that the differential fuzz target compares
 # the decoder's speed patches against.
-#   cmake -DSOURCE=/usr/include/stb -DPATCHES=dir -DOUT=dir [-DLEAVE_OUT=a.patch,b.patch] -P apply_patches.cmake
+#   cmake -DSOURCE=build/debian-sources/libstb -DPATCHES=dir -DOUT=dir [-DLEAVE_OUT=a.patch,b.patch] -P apply_patches.cmake
 foreach(var SOURCE PATCHES OUT)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "apply_patches.cmake needs -D${var}=...")
