@@ -27,53 +27,9 @@ read -r deflate_version deflate_release < <(pin libdeflate)
 fetched libstb "$stb_version" && fetched libdeflate "$deflate_version" && exit 0
 
 # The mirror and keyring of the machine's own entry for its release's main
-# suite, from .sources files (deb822) and one-line sources.list entries: the
-# same archive serves every release, so no host is named here.
-codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-mirror_entry() {
-    local f
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] || continue
-        # Paragraph mode: one stanza a record; a line starting with blank
-        # continues the field before it.
-        awk -v want="$codename" 'BEGIN { RS = ""; FS = "\n" }
-        {
-            delete v; key = ""
-            for (i = 1; i <= NF; i++) {
-                if ($i ~ /^#/) continue
-                if ($i ~ /^[ \t]/ && key != "") { v[key] = v[key] "\n" $i; continue }
-                key = tolower(substr($i, 1, index($i, ":") - 1))
-                v[key] = substr($i, index($i, ":") + 1); sub(/^[ \t]+/, "", v[key])
-            }
-            if (tolower(v["enabled"]) == "no" || (" " v["types"] " ") !~ / deb /) next
-            if ((" " v["suites"] " ") !~ (" " want " ") || v["signed-by"] ~ /\n/) next
-            split(v["uris"], u, /[ \t]+/)
-            print u[1], v["signed-by"]
-        }' "$f"
-    done
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$f" ] || continue
-        awk -v want="$codename" '{ sub(/#.*/, "") }
-        $1 == "deb" {
-            signed = ""; i = 2
-            if ($2 ~ /^\[/) {
-                for (; i <= NF; i++) {
-                    opt = $i; gsub(/[][]/, "", opt)
-                    if (opt ~ /^signed-by=/) signed = substr(opt, 11)
-                    if ($i ~ /\]$/) break
-                }
-                i++
-            }
-            if ($(i + 1) == want) print $i, signed
-        }' "$f"
-    done
-}
-read -r uri keyring < <(mirror_entry | head -n 1) || true
-if [ -z "${uri:-}" ]; then
-    echo "fetch-sources: no apt entry for this machine's release ($codename) to find Debian's mirror by" >&2
-    exit 1
-fi
-keyring=${keyring:-/usr/share/keyrings/debian-archive-keyring.gpg}
+# suite (scripts/debian-mirror.sh): the same archive serves every release.
+mirror=$(bash scripts/debian-mirror.sh) || exit 1
+read -r uri keyring <<<"$mirror"
 
 rm -rf "$STATE"
 mkdir -p "$STATE/lists/partial" "$STATE/cache/archives/partial" "$STATE/work"
