@@ -71,16 +71,18 @@ mounts() { findmnt -rn -o TARGET | awk -v r="$root" '$0 == r || index($0, r "/")
 # it), unmounts, and removes the root unless it is to be kept. Removal stays on
 # the root's own file system, and only starts when nothing is mounted in it.
 release_root() {
-    local pids i m
+    local i m pids=()
     for i in 1 2 3 4 5 6 7 8 9 10; do
-        pids=$(inside)
-        [ -n "$pids" ] || break
-        # shellcheck disable=SC2086
-        if [ "$i" -lt 6 ]; then kill -TERM $pids 2>/dev/null; else kill -KILL $pids 2>/dev/null; fi
+        mapfile -t pids < <(inside)
+        [ ${#pids[@]} -gt 0 ] || break
+        [ "$i" -gt 1 ] || echo "test-other-release: ending what still runs in the root:" \
+            "$(ps -o comm= -p "$(IFS=,; echo "${pids[*]}")" | paste -sd' ')"
+        if [ "$i" -lt 6 ]; then kill -TERM "${pids[@]}" 2>/dev/null || true
+        else kill -KILL "${pids[@]}" 2>/dev/null || true; fi
         sleep 1
     done
-    pids=$(inside)
-    [ -z "$pids" ] || echo "test-other-release: still running in the root: $(echo $pids)" >&2
+    mapfile -t pids < <(inside)
+    [ ${#pids[@]} -eq 0 ] || echo "test-other-release: still running in the root: ${pids[*]}" >&2
     for m in $(mounts); do
         umount "$m" 2>/dev/null || umount -l "$m" || true
     done
@@ -92,6 +94,7 @@ release_root() {
     if [ "$keep" = 1 ] && [ "${1:-}" = end ]; then
         echo "test-other-release: the root is kept in $root (nothing mounted in it)"
     else
+        echo "test-other-release: removing the root"
         rm -rf --one-file-system "$root"
     fi
 }
