@@ -57,12 +57,13 @@ mkdir -p build
 root=$(realpath build)/root-$release
 case $root in *[[:space:]]*) echo "test-other-release: the build folder's path has a blank: $root" >&2; exit 1 ;; esac
 
-# The processes whose root folder is the root, and the mount points in it,
-# deepest first.
+# The processes whose root folder is the root or a folder in it, and the mount
+# points in it, deepest first.
 inside() {
-    local p
+    local p r
     for p in /proc/[0-9]*; do
-        [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && echo "${p#/proc/}"
+        r=$(readlink "$p/root" 2>/dev/null) || continue
+        case $r/ in "$root"/*) echo "${p#/proc/}" ;; esac
     done
     return 0
 }
@@ -76,7 +77,7 @@ release_root() {
         mapfile -t pids < <(inside)
         [ ${#pids[@]} -gt 0 ] || break
         [ "$i" -gt 1 ] || echo "test-other-release: ending what still runs in the root:" \
-            "$(ps -o comm= -p "$(IFS=,; echo "${pids[*]}")" | paste -sd' ')"
+            "$(cd /proc && cat "${pids[@]/%//comm}" 2>/dev/null | paste -sd' ')"
         if [ "$i" -lt 6 ]; then kill -TERM "${pids[@]}" 2>/dev/null || true
         else kill -KILL "${pids[@]}" 2>/dev/null || true; fi
         sleep 1
