@@ -127,7 +127,7 @@ name=$(. "$root/etc/os-release" && echo "$PRETTY_NAME")
 echo "test-other-release: $name root made in $((SECONDS - start)) s"
 
 # The commit being tested, and nothing else from this work tree.
-git -c safe.directory="$PWD" clone -q --no-hardlinks --no-checkout "$PWD" "$root/work/pixelzaun"
+git -c safe.directory="$PWD" -c advice.defaultBranchName=false clone -q --no-hardlinks --no-checkout "$PWD" "$root/work/pixelzaun"
 git -C "$root/work/pixelzaun" checkout -q --detach "$commit"
 
 for m in proc sys dev dev/pts; do
