@@ -8,22 +8,11 @@
 #include <emmintrin.h>
 #endif
 
-#include <cstring>
-
 #include "decoder_heap.h"
 #include "jpeg_guard.h"
 #include "jpeg_plane_ring.h"
 
 namespace {
-
-// The decoder takes a file for a JPEG when its first byte is 0xFF (the start
-// marker, after any fill bytes); no PNG starts so. Rewinds the stream.
-bool starts_as_jpeg(std::FILE* stream)
-{
-    const int first = std::fgetc(stream);
-    std::rewind(stream);
-    return first == 0xFF;
-}
 
 // Decodes a JPEG of one scan with its planes kept in two rows of MCUs; one
 // that turns out to need them whole (a colour transform named after the scan)
@@ -33,10 +22,10 @@ stbi_uc* decode(std::FILE* stream, int* w, int* h, int wanted, int scans)
 {
     int channels = 0;
     jpeg_plane_ring = scans == 1;
+    jpeg_planes_needed_whole = false;
     stbi_uc* decoded = stbi_load_from_file(stream, w, h, &channels, wanted);
     jpeg_plane_ring = false;
-    const char* reason = stbi_failure_reason();
-    if (decoded != nullptr || reason == nullptr || std::strcmp(reason, JPEG_PLANES_NEEDED_WHOLE) != 0) return decoded;
+    if (decoded != nullptr || !jpeg_planes_needed_whole) return decoded;
     std::rewind(stream);
     return stbi_load_from_file(stream, w, h, &channels, wanted);
 }
@@ -49,24 +38,34 @@ bool load_source(std::FILE* stream, std::uint8_t** pixels, std::int32_t* width, 
     int h = 0;
     int channels = 0;
     // The decoder mishandles some JPEG table and scan structures even in its
-    // probe, so the markers are walked first.
-    int scans = 0;
-    if (!jpeg_markers_safe(stream, &scans)) return false;
+    // probe, so the markers are walked first. The library's reader takes a
+    // read error for the end of the file, and the decoder keeps what it has
+    // of a JPEG cut short, so a failed read would pass for a short file: a
+    // stream that reported an error is refused at each step.
+    JpegMarkers seen{};
+    if (!jpeg_markers_safe(stream, &seen) || std::ferror(stream)) return false;
+    // A JPEG whose reading ends before its first scan has no picture; the
+    // decoder would hand back its empty planes as one.
+    if (seen.is_jpeg && seen.scans == 0) return false;
     std::rewind(stream);
     // The probe reads only the header, so an oversized file is refused before
     // any pixel memory exists.
-    if (stbi_info_from_file(stream, &w, &h, &channels) == 0) return false;
+    if (stbi_info_from_file(stream, &w, &h, &channels) == 0 || std::ferror(stream)) return false;
     if (w <= 0 || h <= 0) return false;
     if (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) > MAX_SOURCE_PIXELS) return false;
 
     std::rewind(stream);
     // A JPEG has no alpha, so it is decoded straight to RGB, the same colours
     // as in RGBA and a quarter less memory; a PNG to RGBA, flattened below.
-    const int wanted = starts_as_jpeg(stream) ? 3 : 4;
+    const int wanted = seen.is_jpeg ? 3 : 4;
     const std::size_t previous_limit = decoder_budget_begin(w, h);
-    stbi_uc* decoded = decode(stream, &w, &h, wanted, scans);
+    stbi_uc* decoded = decode(stream, &w, &h, wanted, seen.scans);
     decoder_budget_end(previous_limit);
     if (decoded == nullptr) return false;
+    if (std::ferror(stream)) {
+        stbi_image_free(decoded);
+        return false;
+    }
 
     if (wanted == 4) flatten_onto_white(decoded, w, h);
     *pixels = decoded;

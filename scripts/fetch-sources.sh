@@ -96,7 +96,7 @@ require() { # PACKAGE VERSION SOURCE-PACKAGE HOW
     fi
     case " $have " in *" $2 "*) return 0 ;; esac
     echo "fetch-sources: Debian $release no longer has $3 $2 (it has: ${have:-nothing}). Raise the pin in $PINS" >&2
-    echo "  and rebase the patch series onto the new version (README: moving to a new version)." >&2
+    echo "  and rebase the patch series onto it (README: Moving to a new stb or libdeflate)." >&2
     exit 1
 }
 

@@ -32,9 +32,8 @@ stage=$BUILD/zip
 mkdir -p "$stage" dist
 cp "$BUILD/app/pixelzaun.exe" dist/
 cp "$BUILD/app/pixelzaun.exe" "$stage/"
-libdeflate=$(echo "$BUILD"/imaging/libdeflate/libdeflate-*/)
 python3 scripts/notices/notices.py write "$BUILD/app/pixelzaun.map" "$stage/pixelzaun.exe" "$version" \
-    "${libdeflate%/}" "$stage"
+    build/debian-sources "$stage"
 # Text for Windows users with Windows line endings; the German note starts
 # with a UTF-8 byte order mark, so that older Notepads show its umlauts too.
 sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"

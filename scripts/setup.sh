@@ -9,7 +9,7 @@
 set -euo pipefail
 
 PACKAGES=(
-    cmake make patch g++ clang libclang-rt-dev valgrind
+    cmake make patch git g++ clang libclang-rt-dev valgrind
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 fonts-wine xvfb x11-apps imagemagick
     googletest locales time dpkg-dev python3 reuse

@@ -54,28 +54,33 @@ TEST(DecoderHeap, RecordsTheLargestRequestRefusedOrNot)
 }
 
 // The PNG files that claim gigabytes: an IDAT length of 1.6 or 1.9 GB in a file
-// of a few hundred bytes, and 2 MB that inflate to 1.9 GiB for one pixel. Each
-// asks the decoder's heap for more than the cap and is refused.
+// of a few hundred bytes, which the library refuses itself (no IDAT chunk may
+// pass 2^30 bytes) before asking for it, and 2 MB that inflate to 1.9 GiB for
+// one pixel, which asks the decoder's heap for more than the cap and is
+// refused there.
 TEST(DecoderHeap, GreedyPngsAreRefusedAtTheCap)
 {
-    const char* names[] = {
-        "png_idat_length_1.6GB_realloc_from_501B_oom.png",
-        "png_idat_length_1.9GB_realloc_from_668B_oom.png",
-        "png_1x1_zlib_bomb_1.9GiB.png",
+    const struct {
+        const char* name;
+        bool asks_past_cap;
+    } cases[] = {
+        {"png_idat_length_1.6GB_realloc_from_501B_oom.png", false},
+        {"png_idat_length_1.9GB_realloc_from_668B_oom.png", false},
+        {"png_1x1_zlib_bomb_1.9GiB.png", true},
     };
-    for (const char* name : names) {
-        TempFile file(read_file(data_path(std::string("hostile/") + name)));
+    for (const auto& c : cases) {
+        TempFile file(read_file(data_path(std::string("hostile/") + c.name)));
         int declared_w = 0;
         int declared_h = 0;
         int channels = 0;
-        ASSERT_EQ(stbi_info_from_file(file.stream(), &declared_w, &declared_h, &channels), 1) << name;
+        ASSERT_EQ(stbi_info_from_file(file.stream(), &declared_w, &declared_h, &channels), 1) << c.name;
         std::rewind(file.stream());
         decoder_reset_largest_request();
         std::uint8_t* pixels = nullptr;
         std::int32_t w = 0;
         std::int32_t h = 0;
-        EXPECT_FALSE(load_source(file.stream(), &pixels, &w, &h)) << name;
-        EXPECT_GT(decoder_largest_request(), decoder_budget_for(declared_w, declared_h)) << name;
+        EXPECT_FALSE(load_source(file.stream(), &pixels, &w, &h)) << c.name;
+        EXPECT_EQ(decoder_largest_request() > decoder_budget_for(declared_w, declared_h), c.asks_past_cap) << c.name;
     }
     // The bomb, last, is refused at its 2 MB of compressed data, long before
     // the inflated gigabytes.

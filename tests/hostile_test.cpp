@@ -66,7 +66,7 @@ std::vector<std::string> files_under(const std::string& folder)
 // Hostile files the program accepts; every other file in hostile/ must be
 // refused. A new file there needs its outcome decided here.
 const char* const HOSTILE_ACCEPTED[] = {
-    "crashtest/missing-sos.jpg",
+    "crashtest/extraneous-bytes-after-sos.jpg",
     "crashtest/multiple-0xff-before-eoi.jpg",
     "jpeg_base_32768x1098_1scans.jpg",
     "jpeg_base_32768x1098_10scans.jpg",
@@ -78,6 +78,26 @@ const char* const HOSTILE_ACCEPTED[] = {
     "jpeg_undefined_quant_table_stale_heap_leaks_into_pixels.jpg",
     "fuzz_grey_1098x32768_one_empty_scan_slow_under_sanitizers.jpg",
     "fuzz_32768x1098_mostly_tables_slow_under_sanitizers.jpg",
+    // A scan naming a table the file never defines: the decoder's state is
+    // zeroed, so it decodes the same pixels every time.
+    "jpeg_undefined_dht_table1.jpg",
+    "jpeg_undefined_dht_table3.jpg",
+    "jpeg_undefined_huffman_table_SEGV_O2_NDEBUG_with_stale_heap.jpg",
+    "jpeg_uninit_grow_buffer_shift_exponent_ubsan_fill190.jpg",
+    "jpeg_uninit_huffman_SEGV_O2_sequence/02_811bf61a.jpg",
+    "jpeg_uninit_huffman_SEGV_O2_sequence/08_83a7f3b8.jpg",
+    "jpeg_uninit_stbi__jpeg_decode_block_msan.jpg",
+    "jpeg_uninit_stbi__jpeg_prog_ac_fast_ac_msan.jpg",
+    // Damaged the ways real files are; the decoder keeps what it could read.
+    // Stray bytes between the frame and the scan end its reading before any
+    // scan, so that file has no picture and is refused.
+    "jpeg_damaged_cut_in_scan_420.jpg",
+    "jpeg_damaged_cut_before_eoi_420.jpg",
+    "jpeg_damaged_cut_before_eoi_grey.jpg",
+    "jpeg_damaged_dnl_after_scan_420.jpg",
+    "jpeg_damaged_restart_and_dnl_after_scan_420.jpg",
+    "jpeg_damaged_bytes_before_frame_420.jpg",
+    "jpeg_damaged_bytes_after_scan_420.jpg",
     // Data cut inside a value: the missing bits are read as zeros.
     "jpeg_cut_inside_ac_value_shift_exponent_ubsan.jpg",
     "jpeg_cut_inside_dc_value_shift_exponent_ubsan.jpg",
@@ -144,12 +164,12 @@ TEST(Hostile, EveryPngSuiteFileHasItsOutcomeWhateverMemoryHeld)
     for (const std::string& name : names) expect_stable_outcome("pngsuite/" + name, pngsuite_accepted(name));
 }
 
-// Camera and editor files keep the outcome they had before the marker walk;
-// the refused ones are 12-bit, arithmetic-coded or use a DNL marker.
+// Camera and editor files keep the library's outcome; the refused ones are
+// 12-bit or arithmetic-coded.
 TEST(Hostile, RealJpegsKeepTheirOutcome)
 {
     const std::map<std::string, bool> refused = {
-        {"marker-ffdc.jpg", true}, {"monkey12.jpg", true}, {"testimgari.jpg", true}, {"testorig12.jpg", true}};
+        {"monkey12.jpg", true}, {"testimgari.jpg", true}, {"testorig12.jpg", true}};
     std::vector<std::string> names = files_under("jpeg");
     names.erase(std::remove_if(names.begin(), names.end(),
                                [](const std::string& n) { return n.find(".jp") == std::string::npos; }),
@@ -180,9 +200,10 @@ TEST(Hostile, DecodersOwnProbeRefusesHuffmanTablesOfMoreThan256Codes)
     }
 }
 
-// data/plain_decoder_pixels.txt holds, for every valid PngSuite and JPEG test
-// file, the size and pixel hash that Debian's unpatched library gives
-// (plain_decoder_hashes.cpp); the patches and guards must not change them.
+// data/plain_decoder_pixels.txt holds, for every test file that the library
+// and the program accept (but the 36-megapixel ones), the size and pixel hash
+// Debian's unpatched library gives on a zeroed heap (plain_decoder_hashes.cpp);
+// the patches and guards must not change them.
 TEST(Hostile, ValidFilesKeepThePlainLibrarysPixels)
 {
     std::ifstream table(data_path("plain_decoder_pixels.txt"));
@@ -200,7 +221,7 @@ TEST(Hostile, ValidFilesKeepThePlainLibrarysPixels)
         EXPECT_TRUE(got == want) << path << ": " << got.width << " x " << got.height << " " << std::hex << got.hash;
         ++files;
     }
-    EXPECT_GE(files, 180);
+    EXPECT_GE(files, 220);
 }
 
 // The encoder harness's input: six raw bytes taken as a 2 x 1 RGB image. In a

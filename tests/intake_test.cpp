@@ -6,6 +6,8 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -229,5 +231,70 @@ TEST(LoadSource, LeavesTheStreamOpen)
     std::rewind(file.stream());
     EXPECT_EQ(std::fgetc(file.stream()), 'n');
 }
+
+#if defined(__GLIBC__)
+// A stream over a file's bytes whose reads fail from byte fail_at on, as on a
+// share that drops or a stick pulled out mid-read; rewinding does not help.
+struct FailingSource {
+    std::vector<std::uint8_t> bytes;
+    std::size_t fail_at;
+    std::size_t position;
+};
+
+ssize_t failing_read(void* cookie, char* out, std::size_t size)
+{
+    auto* source = static_cast<FailingSource*>(cookie);
+    if (source->position >= source->fail_at) {
+        errno = EIO;
+        return -1;
+    }
+    const std::size_t n = std::min(size, source->fail_at - source->position);
+    std::memcpy(out, source->bytes.data() + source->position, n);
+    source->position += n;
+    return static_cast<ssize_t>(n);
+}
+
+int failing_seek(void* cookie, off64_t* offset, int whence)
+{
+    auto* source = static_cast<FailingSource*>(cookie);
+    const off64_t base = whence == SEEK_SET ? 0
+                         : whence == SEEK_CUR ? static_cast<off64_t>(source->position)
+                                              : static_cast<off64_t>(source->bytes.size());
+    if (base + *offset < 0) return -1;
+    source->position = static_cast<std::size_t>(base + *offset);
+    *offset = base + *offset;
+    return 0;
+}
+
+// The decoder takes what it can read of a JPEG cut short, and of a PNG cut
+// inside its last checksum, so each short file here is accepted; the same
+// bytes coming from a stream whose next read fails must be refused instead
+// of passing for the short file.
+TEST(LoadSource, RefusesAStreamWhoseReadFailsWhereAShortFileIsAccepted)
+{
+    const struct {
+        const char* name;
+        std::size_t cut_from_end;
+    } cases[] = {
+        {"jpeg/testorig.jpg", 2},      // before the end marker
+        {"jpeg/testorig.jpg", 2000},   // inside the scan
+        {"pngsuite/basn2c08.png", 2},  // inside the end chunk's checksum
+        {"pngsuite/basn2c08.png", 0},  // nothing left unread: the read past the end fails
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::uint8_t> bytes = read_file(data_path(c.name));
+        ASSERT_GT(bytes.size(), c.cut_from_end);
+        const std::size_t cut = bytes.size() - c.cut_from_end;
+        const std::vector<std::uint8_t> head(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+        EXPECT_TRUE(load_bytes(head).ok) << c.name << " cut at " << cut;
+
+        FailingSource source{bytes, cut, 0};
+        std::FILE* stream = fopencookie(&source, "rb", {failing_read, nullptr, failing_seek, nullptr});
+        ASSERT_NE(stream, nullptr);
+        EXPECT_FALSE(load(stream).ok) << c.name << " failing at " << cut;
+        std::fclose(stream);
+    }
+}
+#endif
 
 } // namespace

@@ -64,7 +64,7 @@ bool marker_after_ff(Reader& in, int* marker)
 }
 
 // Finds the next marker, skipping bytes that are not 0xFF the way the decoder
-// skips padding between segments.
+// skips padding between segments before the frame.
 bool next_marker(Reader& in, int* marker)
 {
     int c = 0;
@@ -72,6 +72,14 @@ bool next_marker(Reader& in, int* marker)
         if (!read_byte(in, &c)) return false;
     } while (c != 0xFF);
     return marker_after_ff(in, marker);
+}
+
+// After the frame, the decoder takes the next byte for a marker's 0xFF and
+// stops reading where it is none.
+bool marker_here(Reader& in, int* marker)
+{
+    int c = 0;
+    return read_byte(in, &c) && c == 0xFF && marker_after_ff(in, marker);
 }
 
 // Skips entropy-coded data: stuffed zeros and restart markers belong to the
@@ -148,7 +156,7 @@ bool is_frame(int marker)
 
 namespace {
 
-bool walk_markers(std::FILE* stream, int& scans)
+bool walk_markers(std::FILE* stream, JpegMarkers& seen)
 {
     Reader in;
     in.stream = stream;
@@ -157,6 +165,7 @@ bool walk_markers(std::FILE* stream, int& scans)
     int c = 0;
     if (!read_byte(in, &c) || c != 0xFF) return true;
     if (!marker_after_ff(in, &c) || c != 0xD8) return true;
+    seen.is_jpeg = true;
 
     bool framed = false;
     int marker = 0;
@@ -175,7 +184,7 @@ bool walk_markers(std::FILE* stream, int& scans)
         } else if (marker == 0xDC && framed) {
             step = sized_segment(in);
         } else if (marker == 0xDA && framed) {
-            if (++scans > MAX_JPEG_SCANS) return false;
+            if (++seen.scans > MAX_JPEG_SCANS) return false;
             step = sized_segment(in);
             if (step == Step::go_on) {
                 have_marker = marker_after_scan(in, &marker);
@@ -186,7 +195,7 @@ bool walk_markers(std::FILE* stream, int& scans)
         // decoder does not know) ends the decoder's reading too.
         if (step == Step::refuse) return false;
         if (step == Step::stop) return true;
-        have_marker = next_marker(in, &marker);
+        have_marker = framed ? marker_here(in, &marker) : next_marker(in, &marker);
     }
     return true;
 }
@@ -195,12 +204,12 @@ bool walk_markers(std::FILE* stream, int& scans)
 
 bool jpeg_markers_safe(std::FILE* stream)
 {
-    int scans = 0;
-    return walk_markers(stream, scans);
+    JpegMarkers seen{};
+    return walk_markers(stream, seen);
 }
 
-bool jpeg_markers_safe(std::FILE* stream, int* scans)
+bool jpeg_markers_safe(std::FILE* stream, JpegMarkers* seen)
 {
-    *scans = 0;
-    return walk_markers(stream, *scans);
+    *seen = JpegMarkers{};
+    return walk_markers(stream, *seen);
 }

@@ -24,6 +24,13 @@ constexpr int MAX_HUFFMAN_CODES = 256;
 // current position; the position afterwards means nothing.
 bool jpeg_markers_safe(std::FILE* stream);
 
-// The same walk; *scans is then the number of scans it met before the file's
-// end or its refusal (0 for a file that is no JPEG).
-bool jpeg_markers_safe(std::FILE* stream, int* scans);
+// What the walk saw: whether the file starts as the decoder takes a JPEG to
+// start (0xFF, any fill bytes, the start-of-image marker), and how many scans
+// it met before the file's end or its refusal.
+struct JpegMarkers {
+    bool is_jpeg;
+    int scans;
+};
+
+// The same walk, telling what it saw.
+bool jpeg_markers_safe(std::FILE* stream, JpegMarkers* seen);

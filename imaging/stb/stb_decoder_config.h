@@ -24,3 +24,4 @@
     png_unfilter_rows(out, prior, raw, width, img_n, out_n, filter, next_row_follows)
 // JPEG: two rows of MCUs of each plane where the program allows it.
 #define STBI_JPEG_PLANE_RING jpeg_plane_ring
+#define STBI_JPEG_PLANES_NEEDED_WHOLE() (jpeg_planes_needed_whole = true)

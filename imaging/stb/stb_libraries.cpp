@@ -9,6 +9,7 @@
 #include <stb/stb_image.h>
 
 bool jpeg_plane_ring = false;
+bool jpeg_planes_needed_whole = false;
 
 // An encode into the output store stops at the first row of blocks at which
 // it can no longer fit; every other encode runs to its end.

@@ -2,13 +2,15 @@
 # SPDX-License-Identifier: MIT
 """The release's notices and bill of materials, derived from the link map.
 
-    notices.py check MAP EXE LINKMAP_EXE
+    notices.py check MAP EXE LINKMAP_EXE SOURCES
         every archive and start-up object the map names is listed in
         components.ini, comes from the Debian package named there, and its
         notice can be made; the exe linked with the map is the shipped exe
-    notices.py write MAP EXE VERSION LIBDEFLATE_SOURCE OUT_DIR
+    notices.py write MAP EXE VERSION SOURCES OUT_DIR
         the check, then OUT_DIR/THIRD-PARTY-NOTICES.txt and
         OUT_DIR/pixelzaun.spdx.json (SOURCE_DATE_EPOCH gives its time)
+SOURCES is where scripts/fetch-sources.sh put the pinned Debian sources the
+program is built from (build/debian-sources).
 
 The notices are copied from the copyright files the packages install, never
 typed here, so that they follow the packages: components.ini says which file
@@ -27,6 +29,8 @@ import urllib.parse
 HERE = os.path.dirname(os.path.abspath(__file__))
 COMPONENTS = os.path.join(HERE, "components.ini")
 COMPONENTS_NAME = "scripts/notices/components.ini"
+# The section of components.ini that names the toolchain's packages.
+BUILD_TOOLS = "build-tools"
 
 
 class ReleaseError(Exception):
@@ -40,6 +44,8 @@ def load_components():
         parser.read_file(f)
     components = []
     for name in parser.sections():
+        if name == BUILD_TOOLS:
+            continue
         section = parser[name]
         components.append({
             "name": name,
@@ -190,12 +196,20 @@ def lines_notice(path, first, before):
     return "\n".join(lines[start:end]).strip("\n")
 
 
-def notice_text(component, libdeflate_source):
+def build_tools():
+    """The packages of the compilers and linker the program is made with."""
+    parser = configparser.ConfigParser(interpolation=None, comment_prefixes=("#",))
+    with open(COMPONENTS, encoding="utf-8") as f:
+        parser.read_file(f)
+    return parser[BUILD_TOOLS].get("packages", "").split() if parser.has_section(BUILD_TOOLS) else []
+
+
+def notice_text(component, sources):
     """The component's notice, and the Copyright lines of the DEP-5 paragraphs it took."""
     pieces = []
     copyright_lines = []
     for source_line in component["notice"]:
-        source_line = source_line.replace("{libdeflate}", libdeflate_source)
+        source_line = source_line.replace("{sources}", sources)
         kind, _, rest = source_line.partition(" ")
         path, _, args = rest.strip().partition(" ")
         if not os.path.isfile(path):
@@ -213,17 +227,24 @@ def notice_text(component, libdeflate_source):
     return "\n\n".join(pieces), copyright_lines
 
 
-def version_of(component, libdeflate_source):
+def package_version(package):
+    """The installed package's version and architecture."""
+    out = subprocess.run(["dpkg-query", "-W", "-f=${Version} ${Architecture}", package],
+                         capture_output=True, text=True)
+    if out.returncode != 0:
+        raise ReleaseError(f"the package {package} is not installed")
+    version, arch = out.stdout.split()
+    return version, arch
+
+
+def version_of(component, sources):
     """The version and the architecture (source for a source package)."""
     if component["package"]:
-        out = subprocess.run(["dpkg-query", "-W", "-f=${Version} ${Architecture}", component["package"]],
-                             capture_output=True, text=True, check=True)
-        version, arch = out.stdout.split()
-        return version, arch
-    if component["source"] == "libdeflate":
-        out = subprocess.run(["dpkg-parsechangelog", "-l", os.path.join(libdeflate_source, "debian/changelog"),
-                              "-S", "Version"], capture_output=True, text=True, check=True)
-        return out.stdout.strip(), "source"
+        return package_version(component["package"])
+    if component["source"]:
+        # The pinned version, as scripts/fetch-sources.sh recorded it.
+        with open(os.path.join(sources, component["source"], "debian-version"), encoding="utf-8") as f:
+            return f.read().strip(), "source"
     raise ReleaseError(f"component {component['name']}: neither package nor source")
 
 
@@ -296,6 +317,26 @@ def bill_of_materials(exe, version, used, notices, epoch):
             extracted.append({"licenseId": ref, "name": ref, "extractedText": notices[c["name"]],
                               "comment": f"The terms of {c['name']} besides those named by SPDX identifiers, "
                                          "as its Debian copyright file gives them"})
+    # The toolchain as found on the build machine: not in the program, but
+    # what made it.
+    for package in build_tools():
+        v, arch = package_version(package)
+        packages.append({
+            "SPDXID": spdx_id(package),
+            "name": package,
+            "versionInfo": v,
+            "supplier": "Organization: Debian",
+            "downloadLocation": "NOASSERTION",
+            "filesAnalyzed": False,
+            "sourceInfo": f"Debian package {package} {v}, the toolchain the program was built with",
+            "licenseConcluded": "NOASSERTION",
+            "licenseDeclared": "NOASSERTION",
+            "copyrightText": "NOASSERTION",
+            "externalRefs": [{"referenceCategory": "PACKAGE-MANAGER", "referenceType": "purl",
+                              "referenceLocator": f"pkg:deb/debian/{package}@{urllib.parse.quote(v, safe='~')}?arch={arch}"}],
+        })
+        relationships.append({"spdxElementId": spdx_id(package), "relationshipType": "BUILD_TOOL_OF",
+                              "relatedSpdxElement": program_id})
     document = {
         "spdxVersion": "SPDX-2.3",
         "dataLicense": "CC0-1.0",
@@ -322,7 +363,7 @@ def bill_of_materials(exe, version, used, notices, epoch):
     return json.dumps(document, indent=2, ensure_ascii=False) + "\n"
 
 
-def check(map_path, exe, linkmap_exe, libdeflate_source=None):
+def check(map_path, exe, linkmap_exe, sources):
     if sha(exe, "sha256") != sha(linkmap_exe, "sha256"):
         raise ReleaseError(f"{linkmap_exe}, linked with the map, differs from {exe}: "
                            "the map does not describe the program")
@@ -331,18 +372,17 @@ def check(map_path, exe, linkmap_exe, libdeflate_source=None):
         c = entry["component"]
         if c["name"] == "pixelzaun":
             continue
-        if c["source"] and libdeflate_source is None:
-            continue  # its notice lies in the build folder; write checks it
-        entry["notice"], entry["copyright"] = notice_text(c, libdeflate_source or "")
+        entry["notice"], entry["copyright"] = notice_text(c, sources)
+        entry["version"], entry["arch"] = version_of(c, sources)
     return used
 
 
-def run_check(map_path, exe, linkmap_exe):
-    source = os.path.join(os.path.dirname(os.path.abspath(map_path)), "..", "imaging", "libdeflate")
-    found = [os.path.join(source, d) for d in sorted(os.listdir(source)) if d.startswith("libdeflate-")] \
-        if os.path.isdir(source) else []
-    for entry in check(map_path, exe, linkmap_exe, found[0] if found else None):
-        print(f"{entry['component']['name']}: {' '.join(entry['archives'])}")
+def run_check(map_path, exe, linkmap_exe, sources):
+    for entry in check(map_path, exe, linkmap_exe, sources):
+        version = f" {entry['version']}" if "version" in entry else ""
+        print(f"{entry['component']['name']}{version}: {' '.join(entry['archives'])}")
+    for package in build_tools():
+        print(f"built with {package} {package_version(package)[0]}")
 
 
 def notices_file(version, used):
@@ -361,10 +401,8 @@ def notices_file(version, used):
     return header + "\n" + "\n".join(sections)
 
 
-def run_write(map_path, exe, version, libdeflate_source, out_dir):
-    used = [e for e in check(map_path, exe, exe, libdeflate_source) if e["component"]["name"] != "pixelzaun"]
-    for entry in used:
-        entry["version"], entry["arch"] = version_of(entry["component"], libdeflate_source)
+def run_write(map_path, exe, version, sources, out_dir):
+    used = [e for e in check(map_path, exe, exe, sources) if e["component"]["name"] != "pixelzaun"]
     notices = {e["component"]["name"]: e["notice"] for e in used}
     # Windows line endings, for Notepad.
     with open(os.path.join(out_dir, "THIRD-PARTY-NOTICES.txt"), "w", encoding="utf-8", newline="\r\n") as f:
@@ -375,7 +413,7 @@ def run_write(map_path, exe, version, libdeflate_source, out_dir):
 
 def main(argv):
     try:
-        if len(argv) == 5 and argv[1] == "check":
+        if len(argv) == 6 and argv[1] == "check":
             run_check(*argv[2:])
             return 0
         if len(argv) == 7 and argv[1] == "write":

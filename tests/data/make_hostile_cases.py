@@ -13,6 +13,8 @@ exactly one fault of the kind its name says:
                     of MCUs gets wrong unless it waits for the last scan and
                     marker: two full scans, a second scan cut short, a colour
                     transform named after the scan, each chroma sampling
+  jpeg_damaged_*    files cut short, with a DNL marker or with stray bytes
+                    between segments, which the decoder reads as far as it can
 It also writes valid near-misses of each kind to fuzz/seeds/, so that a
 fuzzing campaign starts next to every fault.
 Run from anywhere: python3 tests/data/make_hostile_cases.py
@@ -339,29 +341,39 @@ def dc_only_scan(components, mcus_x, mcus_y, dc_codes, eob, pattern, restart=0, 
     return out + bits.data()
 
 
-def rows_cases():
-    """DC-only images: each 8 x 8 block is one flat value, 128 + DC with a
-    quantiser of 8 (the IDCT's DC gain), so every row of MCUs differs."""
+def dc_image(width, height, sampling, scans, after=b"", end=EOI):
+    """A baseline image of DC-only blocks: each 8 x 8 block is one flat value,
+    128 + DC with a quantiser of 8 (the IDCT's DC gain), so every row of MCUs
+    differs. scans: (pattern, restart, stop) per scan, as dc_only_scan takes
+    them; after: bytes between the last scan's data and end."""
     dc_dht, dc = huffman(0, 0, [(4, n) for n in range(12)])
     ac_dht, ac = huffman(1, 0, [(1, 0)])
     tables = dqt(0, [8] * 64) + dc_dht + ac_dht
-    first = lambda c, bx, by: ((bx * 13 + by * 29 + c * 41) % 90) - 45
-    second = lambda c, bx, by: ((bx * 31 + by * 7 + c * 17) % 100) - 50
-    adobe_rgb = segment(0xEE, b"Adobe\x00" + bytes([0, 100, 0, 0, 0, 0, 0]))
+    hmax = max(s >> 4 for s in sampling)
+    vmax = max(s & 15 for s in sampling)
+    mx = -(-width // (8 * hmax))
+    my = -(-height // (8 * vmax))
+    comps = [(c + 1, s, 0) for c, s in enumerate(sampling)]
+    out = SOI + tables + frame(0xC0, width, height, comps)
+    for pattern, restart, stop in scans:
+        if restart:
+            out += segment(0xDD, struct.pack(">H", restart))
+        out += scan([(c + 1, 0x00) for c in range(len(sampling))], 0, 63, 0, 0)
+        out += dc_only_scan([(s >> 4, s & 15) for s in sampling], mx, my, dc, ac[0], pattern, restart, stop)
+    return out + after + end
 
-    def image(width, height, sampling, scans, after=b""):
-        hmax = max(s >> 4 for s in sampling)
-        vmax = max(s & 15 for s in sampling)
-        mx = -(-width // (8 * hmax))
-        my = -(-height // (8 * vmax))
-        comps = [(c + 1, s, 0) for c, s in enumerate(sampling)]
-        out = SOI + tables + frame(0xC0, width, height, comps)
-        for pattern, restart, stop in scans:
-            if restart:
-                out += segment(0xDD, struct.pack(">H", restart))
-            out += scan([(c + 1, 0x00) for c in range(len(sampling))], 0, 63, 0, 0)
-            out += dc_only_scan([(s >> 4, s & 15) for s in sampling], mx, my, dc, ac[0], pattern, restart, stop)
-        return out + after + EOI
+
+def first(c, bx, by):
+    return ((bx * 13 + by * 29 + c * 41) % 90) - 45
+
+
+def second(c, bx, by):
+    return ((bx * 31 + by * 7 + c * 17) % 100) - 50
+
+
+def rows_cases():
+    adobe_rgb = segment(0xEE, b"Adobe\x00" + bytes([0, 100, 0, 0, 0, 0, 0]))
+    image = dc_image
 
     yield "jpeg_rows_two_full_scans_420.jpg", image(24, 40, [0x22, 0x11, 0x11], [(first, 0, None), (second, 0, None)])
     yield "jpeg_rows_second_scan_cut_short_422.jpg", image(40, 24, [0x21, 0x11, 0x11], [(first, 0, None), (second, 3, 3)])
@@ -379,6 +391,30 @@ def rows_cases():
     yield "jpeg_rows_tall_sampling_14.jpg", image(37, 100, [0x14, 0x11, 0x11], [(first, 0, None)])
 
 
+def damaged_cases():
+    """Files damaged the ways real ones are, which the decoder reads as far as
+    it can: data cut short with or without the end marker, a DNL marker after
+    the scan (after a restart marker, too), stray bytes between segments."""
+    sampling = [0x22, 0x11, 0x11]
+    whole = dc_image(40, 72, sampling, [(first, 0, None)], end=b"")
+    yield "jpeg_damaged_cut_in_scan_420.jpg", whole[:len(whole) * 2 // 3]
+    yield "jpeg_damaged_cut_before_eoi_420.jpg", whole
+    yield "jpeg_damaged_cut_before_eoi_grey.jpg", dc_image(19, 45, [0x11], [(first, 0, None)], end=b"")
+    dnl = segment(0xDC, struct.pack(">H", 72))
+    yield "jpeg_damaged_dnl_after_scan_420.jpg", dc_image(40, 72, sampling, [(first, 0, None)], dnl)
+    # Six MCUs a restart interval, the last one full: a restart marker ends
+    # the scan, then the DNL marker.
+    yield "jpeg_damaged_restart_and_dnl_after_scan_420.jpg", dc_image(
+        40, 72, sampling, [(first, 6, None)], b"\xFF\xD2" + dnl)
+    junk = b"\x00\x00\x12\x34"
+    exif = segment(0xE1, b"Exif\x00\x00" + bytes(12))
+    image = dc_image(40, 72, sampling, [(first, 0, None)])
+    yield "jpeg_damaged_bytes_before_frame_420.jpg", image[:2] + exif + junk + image[2:]
+    yield "jpeg_damaged_bytes_after_scan_420.jpg", dc_image(40, 72, sampling, [(first, 0, None)], junk)
+    sos = image.index(b"\xFF\xDA")
+    yield "jpeg_damaged_bytes_before_scan_420.jpg", image[:sos] + junk + image[sos:]
+
+
 def write(folder, name, data):
     with open(os.path.join(folder, name), "wb") as f:
         f.write(data)
@@ -386,7 +422,7 @@ def write(folder, name, data):
 
 
 def main():
-    for make in (palette_cases, dqt16_cases, progressive_dc_cases, cut_cases, rows_cases):
+    for make in (palette_cases, dqt16_cases, progressive_dc_cases, cut_cases, rows_cases, damaged_cases):
         for name, data in make():
             write(HERE, name, data)
     for name, data in seeds():
