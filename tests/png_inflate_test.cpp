@@ -214,7 +214,7 @@ std::vector<std::uint8_t> match_and_end_cut_short(const std::string& text)
     symbol(bits, FIXED_DISTANCE, 0);
     symbol(bits, FIXED_LITLEN, 256);
     std::vector<std::uint8_t> s = bits.end(0);
-    s.pop_back();
+    s.resize(s.size() - 1);
     return s;
 }
 
