@@ -202,6 +202,22 @@ std::vector<std::uint8_t> reserved_distance_far_back()
     return bits.end();
 }
 
+// `text`, then a match of 3 at distance 1 and the end of block, without the
+// stream's last byte, which holds only zero bits of the end of block: the
+// library reads zeros past the input's end in their place.
+std::vector<std::uint8_t> match_and_end_cut_short(const std::string& text)
+{
+    Bits bits;
+    fixed_header(bits, true);
+    for (unsigned char ch : text) symbol(bits, FIXED_LITLEN, ch);
+    symbol(bits, FIXED_LITLEN, 257);
+    symbol(bits, FIXED_DISTANCE, 0);
+    symbol(bits, FIXED_LITLEN, 256);
+    std::vector<std::uint8_t> s = bits.end(0);
+    s.resize(s.size() - 1);
+    return s;
+}
+
 std::vector<std::uint8_t> stored(const std::string& text, bool damaged_nlen)
 {
     Bits bits;
@@ -245,15 +261,41 @@ std::vector<std::uint8_t> empty_distance_code(bool with_match)
     return bits.end();
 }
 
-// An end-of-block-only litlen code of one codeword, length 1, ended by
-// codeword `codeword`.
+// A block of "hi", then one whose litlen code is the end of block alone, one
+// codeword of length 1, ended by codeword `codeword`.
 std::vector<std::uint8_t> single_litlen_codeword(int codeword)
 {
     Bits bits;
+    fixed_header(bits, false);
+    symbol(bits, FIXED_LITLEN, 'h');
+    symbol(bits, FIXED_LITLEN, 'i');
+    symbol(bits, FIXED_LITLEN, 256);
     std::vector<int> litlen(257, 0);
     litlen[256] = 1;
     dynamic_header(bits, true, litlen, {0});
     bits.code(static_cast<std::uint32_t>(codeword), 1);
+    return bits.end();
+}
+
+// A precode of one codeword, '0' for code length 9 (`empty`: no codeword at
+// all), giving the end-of-block-and-literals code and the distance code all
+// lengths 9 (incomplete codes, which the library takes); the last length is
+// written with codeword `last`. Then 'q' and the end of block.
+std::vector<std::uint8_t> one_codeword_precode(int last, bool empty = false)
+{
+    static const int ORDER[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    Bits bits;
+    bits.put(1, 1);
+    bits.put(2, 2);
+    bits.put(0, 5);      // 257 litlen lengths
+    bits.put(0, 5);      // 1 distance length
+    bits.put(19 - 4, 4); // every precode length
+    for (int s : ORDER) bits.put(s == 9 && !empty ? 1 : 0, 3);
+    for (int i = 0; i < 257; ++i) bits.code(0, 1);
+    bits.code(static_cast<std::uint32_t>(last), 1);
+    const Code litlen = canonical(std::vector<int>(257, 9));
+    symbol(bits, litlen, 'q');
+    symbol(bits, litlen, 256);
     return bits.end();
 }
 
@@ -290,14 +332,20 @@ std::vector<Case> cases()
          }(), 5, true, true},
         {"more output than the image takes", fixed_literals("hello, world"), 5, true, false},
         {"less output than the image takes", fixed_literals("hi"), 5, true, false},
-        // The library refuses a symbol read with under 16 bits buffered and
-        // no input left; whether it does depends on where its refills fell.
-        {"the stream's last byte is the input's last, refused", fixed_literals("eeee", 0), 4, false, false},
-        {"the stream's last byte is the input's last, accepted", fixed_literals("hello", 0), 5, true, false},
-        {"one byte after the stream", fixed_literals("eeee", 1), 4, true, false},
+        // The library reads zero bits past the input's end (16 for a Huffman
+        // symbol, once, and refuses a stream whose end of block takes any of
+        // those); a stream that ends within the input it reads as libdeflate
+        // does, which refuses any stream that reads past the input.
+        {"the stream's last byte is the input's last", fixed_literals("eeee", 0), 4, true, true},
+        {"the stream's last byte is the input's last, another", fixed_literals("hello", 0), 5, true, true},
+        {"one byte after the stream", fixed_literals("eeee", 1), 4, true, true},
         {"two bytes after the stream", fixed_literals("eeee", 2), 4, true, true},
+        {"a match and the end of block read from zeros past the input", match_and_end_cut_short("a"), 4, true, false},
+        {"the end of block read from the 16 zero bits past the input", match_and_end_cut_short("ab"), 5, false,
+         false},
         {"length code 284 with 31 extra bits is 258", fixed_match(284, 31, 5, 0), 260, true, true},
         {"reserved length code 286", fixed_match(286, 0, 0, 0), 260, false, false},
+        {"reserved length code 287", fixed_match(287, 0, 0, 0), 260, false, false},
         {"reserved distance code 30", reserved_distance_far_back(), 25804, false, false},
         {"distance before the output's start", fixed_match(257, 0, 0, 2), 5, false, false},
         {"stored block", stored("stored", false), 6, true, true},
@@ -306,8 +354,11 @@ std::vector<Case> cases()
         {"single-codeword distance code, unused codeword 1", single_distance_codeword(1), 6, false, false},
         {"empty distance code, literals only", empty_distance_code(false), 2, true, true},
         {"empty distance code used by a match", empty_distance_code(true), 5, false, false},
-        {"end-of-block-only litlen code, codeword 0", single_litlen_codeword(0), 1, true, false},
-        {"end-of-block-only litlen code, unused codeword 1", single_litlen_codeword(1), 1, false, false},
+        {"end-of-block-only litlen code, codeword 0", single_litlen_codeword(0), 2, true, true},
+        {"end-of-block-only litlen code, unused codeword 1", single_litlen_codeword(1), 2, false, false},
+        {"precode of one codeword, codeword 0 only", one_codeword_precode(0), 1, true, false},
+        {"precode of one codeword, unused codeword 1", one_codeword_precode(1), 1, false, false},
+        {"empty precode", one_codeword_precode(0, true), 1, false, false},
         {"incomplete litlen code, used codewords only", [] {
              Bits bits;
              const Code litlen = canonical(LITLEN_NINE_BITS);

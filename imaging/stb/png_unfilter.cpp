@@ -56,7 +56,9 @@ __m128i absolute(__m128i v)
     return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
 }
 
-// The Paeth predictor on 16-bit lanes, ties to a, then b, as stbi__paeth.
+// The Paeth predictor on 16-bit lanes, ties to a, then b, as the PNG
+// specification's; stbi__paeth's branch-free form (2.30) picks the same
+// predictor for every one of the 2^24 inputs.
 __m128i paeth16(__m128i a, __m128i b, __m128i c)
 {
     const __m128i bc = _mm_sub_epi16(b, c);
@@ -151,7 +153,8 @@ void unfilter(std::uint8_t* out, const std::uint8_t* prior, const std::uint8_t* 
     __m128i a = _mm_setzero_si128();
     for (std::uint32_t i = 0; i < width; ++i) {
         const __m128i x = load_pixel<IMG_N>(raw, i, width);
-        // On the first row the library reads the row above as zeros.
+        // On the first row the row above reads as zeros (the library turns
+        // Up into None and Average into its first-row form).
         const __m128i b = prior != nullptr ? load4(prior + 4 * i) : _mm_setzero_si128();
         // The left pixel is all each step waits for, so it is used as
         // early as can be: the alpha lane (which no other lane reads) is set
@@ -179,7 +182,8 @@ int unfilter_rows(std::uint8_t* out, const std::uint8_t* prior, const std::uint8
         unfilter<IMG_N, AVERAGE>(out, prior, raw, width);
         return 1;
     case PAETH:
-        // paeth(left, 0, 0) is the left pixel: on the first row it is Sub.
+        // paeth(left, 0, 0) is the left pixel: on the first row it is Sub,
+        // as the library (2.30) turns it.
         if (prior == nullptr) {
             unfilter<IMG_N, SUB>(out, prior, raw, width);
             return 1;

@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The PNG reader's unfilter for 8-bit RGB and RGBA rows into RGBA output
-// (STBI_PNG_UNFILTER_ROW in stb_libraries.cpp), byte for byte what
-// stb_image's own loop in stbi__create_png_image_raw writes.
+// (STBI_PNG_UNFILTER_ROWS in stb_decoder_config.h), byte for byte what
+// stb_image's own loop in stbi__create_png_image_raw writes: since 2.30 it
+// unfilters each row into a buffer of two rows and then copies it to the
+// output, adding alpha 255; the hook writes the output row directly.
 #include <cstdint>
 
 // Unfilters the row at raw (its filtered bytes after its filter byte 0..4,
