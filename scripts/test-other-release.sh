@@ -9,7 +9,8 @@
 # into it (uncommitted changes stay out), mounts /proc, /sys, /dev and
 # /dev/pts into it and runs the command there through chroot; the command's
 # output comes through as it is. Afterwards, whether the command passed,
-# failed or was interrupted, every process still running in the root is
+# failed or was interrupted, the fuzzing findings are copied to
+# build/fuzz-findings-RELEASE, every process still running in the root is
 # ended, everything mounted in it is unmounted and the root is removed.
 # Exits with the command's status. Needs root (runs itself through sudo).
 #
@@ -100,10 +101,19 @@ release_root() {
     fi
 }
 
+# The fuzzing runs' findings outlive the root: copied to the build folder here.
+save_findings() {
+    local from=$root/work/pixelzaun/build/fuzz-findings to=build/fuzz-findings-$release
+    [ -n "$(ls -A "$from" 2>/dev/null)" ] || return 0
+    rm -rf "$to" && cp -R "$from" "$to"
+    echo "test-other-release: the fuzzing findings made on $release are in $to"
+}
+
 finish() {
     local rc=$?
     trap - EXIT INT TERM HUP
     set +e
+    save_findings
     release_root end || [ "$rc" -ne 0 ] || rc=1
     exit "$rc"
 }
