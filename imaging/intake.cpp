@@ -44,9 +44,6 @@ bool load_source(std::FILE* stream, std::uint8_t** pixels, std::int32_t* width, 
     // stream that reported an error is refused at each step.
     JpegMarkers seen{};
     if (!jpeg_markers_safe(stream, &seen) || std::ferror(stream)) return false;
-    // A JPEG whose reading ends before its first scan has no picture; the
-    // decoder would hand back its empty planes as one.
-    if (seen.is_jpeg && seen.scans == 0) return false;
     std::rewind(stream);
     // The probe reads only the header, so an oversized file is refused before
     // any pixel memory exists.

@@ -332,7 +332,11 @@ TEST(JpegGuard, WalksSegmentsAndScansTheWayTheDecoderReadsThem)
         {"SOI after fill bytes", join({{0xFF}, SOI, over, EOI}), false},
         {"a PNG", png, true},
         {"an empty file", {}, true},
-        {"cut inside a table's counts", join({SOI, Bytes(over.begin(), over.begin() + 15)}), true},
+        {"cut inside a table's counts", join({SOI, Bytes(over.begin(), over.begin() + 15)}), false},
+        {"no scan", join({SOI, good, SOF, EOI}), false},
+        {"stray bytes before the frame", join({SOI, good, {0x00, 0x17}, SOF, SOS, DATA, EOI}), true},
+        {"stray bytes between the frame and the scan", join({SOI, SOF, {0x00, 0x17}, SOS, DATA, EOI}), false},
+        {"51 scans behind stray bytes after a table", join({SOI, SOF, SOS, DATA, good, {0x00}, scans(MAX_JPEG_SCANS + 1), EOI}), true},
         {"counts past 256 cut by the end", join({SOI, {0xFF, 0xC4, 0x00, 0x18, 0x11, 0, 2, 3, 0, 0, 0, 0, 0, 0, 0xC0, 0x7F}}), false},
     };
     for (const Case& c : cases) EXPECT_EQ(walk(c.bytes), c.safe) << c.what;

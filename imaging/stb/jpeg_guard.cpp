@@ -205,11 +205,13 @@ bool walk_markers(std::FILE* stream, JpegMarkers& seen)
 bool jpeg_markers_safe(std::FILE* stream)
 {
     JpegMarkers seen{};
-    return walk_markers(stream, seen);
+    return jpeg_markers_safe(stream, &seen);
 }
 
 bool jpeg_markers_safe(std::FILE* stream, JpegMarkers* seen)
 {
     *seen = JpegMarkers{};
-    return walk_markers(stream, *seen);
+    // A JPEG whose reading ends before its first scan has no picture; the
+    // decoder would hand back its empty planes as one.
+    return walk_markers(stream, *seen) && !(seen->is_jpeg && seen->scans == 0);
 }

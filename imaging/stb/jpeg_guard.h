@@ -18,10 +18,11 @@ constexpr int MAX_JPEG_SCANS = 50;
 constexpr int MAX_HUFFMAN_CODES = 256;
 
 // False when the stream is a JPEG with a Huffman table of more than
-// MAX_HUFFMAN_CODES codes or more than MAX_JPEG_SCANS scans before its end.
-// True for everything else, including files that are no JPEG at all and JPEGs
-// too damaged to walk, which the decoder refuses on its own. Reads from the
-// current position; the position afterwards means nothing.
+// MAX_HUFFMAN_CODES codes or more than MAX_JPEG_SCANS scans before its end, or
+// one whose reading ends before its first scan. True for everything else,
+// including files that are no JPEG at all and JPEGs too damaged to walk past
+// a scan, which the decoder reads as far as it can or refuses on its own.
+// Reads from the current position; the position afterwards means nothing.
 bool jpeg_markers_safe(std::FILE* stream);
 
 // What the walk saw: whether the file starts as the decoder takes a JPEG to
