@@ -47,6 +47,8 @@ mkdir -p "$corpus" "$findings"
 # sanitizers, so the time limit only catches real hangs. The regression files
 # seed the corpus so the campaign starts at the known trouble spots.
 status=0
+started=$(mktemp)
+trap 'rm -f "$started"' EXIT
 "$build/fuzz/$target" \
     -fork="$workers" -ignore_timeouts=1 -ignore_ooms=0 -ignore_crashes=0 \
     -max_total_time="$seconds" \
@@ -62,4 +64,12 @@ status=0
 # timeout's exit code although it ignores timeouts; that input is in the
 # findings like every slow one, and it does not fail the run.
 [ "$status" -ne 70 ] || status=0
+# A seed that fails in a child job is written to the findings while the
+# campaign itself may still end with 0: any crash, leak or out-of-memory input
+# written during the run fails it.
+failed=$(find "$findings" -maxdepth 1 -newer "$started" \( -name 'crash-*' -o -name 'leak-*' -o -name 'oom-*' \))
+if [ -n "$failed" ]; then
+    echo "run_campaign: $target failed on:" $failed >&2
+    [ "$status" -ne 0 ] || status=1
+fi
 exit "$status"
