@@ -56,9 +56,9 @@ __m128i absolute(__m128i v)
     return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
 }
 
-// The Paeth predictor on 16-bit lanes, ties to a, then b, as the PNG
-// specification's; stbi__paeth's branch-free form (2.30) picks the same
-// predictor for every one of the 2^24 inputs.
+// The Paeth predictor on 16-bit lanes, ties to a, then b, as the PNG format
+// defines it; stbi__paeth's branch-free form (2.30) picks the same predictor
+// for every one of the 2^24 inputs.
 __m128i paeth16(__m128i a, __m128i b, __m128i c)
 {
     const __m128i bc = _mm_sub_epi16(b, c);
