@@ -37,11 +37,16 @@ class ReleaseError(Exception):
     pass
 
 
-def load_components():
+def components_ini():
     parser = configparser.ConfigParser(interpolation=None, comment_prefixes=("#",))
     parser.optionxform = str
     with open(COMPONENTS, encoding="utf-8") as f:
         parser.read_file(f)
+    return parser
+
+
+def load_components():
+    parser = components_ini()
     components = []
     for name in parser.sections():
         if name == BUILD_TOOLS:
@@ -198,9 +203,7 @@ def lines_notice(path, first, before):
 
 def build_tools():
     """The packages of the compilers and linker the program is made with."""
-    parser = configparser.ConfigParser(interpolation=None, comment_prefixes=("#",))
-    with open(COMPONENTS, encoding="utf-8") as f:
-        parser.read_file(f)
+    parser = components_ini()
     return parser[BUILD_TOOLS].get("packages", "").split() if parser.has_section(BUILD_TOOLS) else []
 
 
@@ -264,11 +267,16 @@ def spdx_id(name):
     return "SPDXRef-Package-" + re.sub(r"[^A-Za-z0-9.-]", "-", name)
 
 
+def purl_ref(package, version, arch):
+    """The package URL of a Debian package, as an SPDX external reference."""
+    purl = f"pkg:deb/debian/{package}@{urllib.parse.quote(version, safe='~')}?arch={arch}"
+    return {"referenceCategory": "PACKAGE-MANAGER", "referenceType": "purl", "referenceLocator": purl}
+
+
 def component_package(entry):
     c = entry["component"]
     v = entry["version"]
     package = c["package"] or c["source"]
-    purl = f"pkg:deb/debian/{package}@{urllib.parse.quote(v, safe='~')}?arch={entry['arch']}"
     return {
         "SPDXID": spdx_id(c["name"]),
         "name": c["name"],
@@ -281,7 +289,7 @@ def component_package(entry):
         "licenseConcluded": c["licence"],
         "licenseDeclared": c["licence"],
         "copyrightText": "\n".join(entry["copyright"]) or "NOASSERTION",
-        "externalRefs": [{"referenceCategory": "PACKAGE-MANAGER", "referenceType": "purl", "referenceLocator": purl}],
+        "externalRefs": [purl_ref(package, v, entry["arch"])],
     }
 
 
@@ -332,8 +340,7 @@ def bill_of_materials(exe, version, used, notices, epoch):
             "licenseConcluded": "NOASSERTION",
             "licenseDeclared": "NOASSERTION",
             "copyrightText": "NOASSERTION",
-            "externalRefs": [{"referenceCategory": "PACKAGE-MANAGER", "referenceType": "purl",
-                              "referenceLocator": f"pkg:deb/debian/{package}@{urllib.parse.quote(v, safe='~')}?arch={arch}"}],
+            "externalRefs": [purl_ref(package, v, arch)],
         })
         relationships.append({"spdxElementId": spdx_id(package), "relationshipType": "BUILD_TOOL_OF",
                               "relatedSpdxElement": program_id})
