@@ -15,7 +15,7 @@ bool jpeg_planes_needed_whole = false;
 // it can no longer fit; every other encode runs to its end.
 #define STBIW_JPG_STOP(context, least_bytes_to_come) store_refuses(context, least_bytes_to_come)
 // The encoder's arithmetic on vector registers, to the same bytes. The three
-// pass blocks in a layout of their own (jpeg_kernels.h), so they go together.
+// pass blocks in a layout of their own (kernels/jpeg_kernels.h), so they go together.
 #define STBIW_JPG_BLOCK_TO_YCC jpeg_block_to_ycc
 #define STBIW_JPG_SUBSAMPLE jpeg_subsample_chroma
 #define STBIW_JPG_PROCESS_DU jpeg_process_block
