@@ -13,6 +13,7 @@ PACKAGES=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 fonts-wine xvfb x11-apps imagemagick
     googletest locales time dpkg-dev python3 reuse
+    qemu-user  # the native tests again on an emulated CPU without AVX2
     libjpeg62-turbo-dev  # only bench/writer_vs_turbo links it
 )
 # Wine takes its dialogs' language from the Unix locale, which must exist on the machine.
