@@ -6,15 +6,17 @@
 # ADVAPI32 (which seeds the stack protector's canary) only, carries no
 # resources (no icon, version information or manifest), has ASLR with 64-bit
 # entropy, DEP and the stack protector, the decoder's and encoder's unit
-# included, uses no register wider than SSE2's, and holds neither a time
-# stamp nor a path of the folders it was built from.
-# Usage: app_exe_check.sh OBJDUMP PROGRAM.exe LIBSTB_LIBRARIES.a SOURCE_DIR BUILD_DIR
+# included, names 256-bit registers only in the AVX2 kernels and moves them
+# to and from memory only unaligned, and holds neither a time stamp nor a
+# path of the folders it was built from.
+# Usage: app_exe_check.sh OBJDUMP PROGRAM.exe LIBSTB_LIBRARIES.a SOURCE_DIR BUILD_DIR LINK_MAP
 set -eu
 objdump=$1
 exe=$2
 library=$3
 source_dir=$4
 build_dir=$5
+map=$6
 fail=0
 
 headers=$("$objdump" -p "$exe")
@@ -69,11 +71,50 @@ if ! "$objdump" -t "$library" | awk '/file format/ {unit = $1} unit ~ /stb_libra
     fail=1
 fi
 
-# SSE2 at most: mingw-w64's GCC may keep 256-bit values in stack slots
-# aligned to 16 bytes only (GCC bug 54412), which crashes on Windows though
-# never under Wine, so no instruction may name a 256- or 512-bit register.
-if "$objdump" -d "$exe" | grep -Eq '%[yz]mm[0-9]'; then
-    echo "uses 256- or 512-bit registers:"; "$objdump" -d "$exe" | grep -E '%[yz]mm[0-9]' | head -5
+# 256-bit registers only where the processor was asked first: in the code of
+# the AVX2 kernels (the *_avx2 objects, whose addresses the link map gives),
+# and no 512-bit ones. Those objects may hold no code the linker could keep
+# for other callers too (COMDAT sections, .text$...), which would run AVX2
+# instructions on any processor.
+disassembly=$("$objdump" -d --no-show-raw-insn "$exe")
+kernels=$(awk '
+    function report() { if (object ~ /_avx2\.cpp\.obj\)?$/) print section, address, size }
+    /^ \.text/ { section = $1; if (NF >= 4) { address = $2; size = $3; object = $4; report(); section = "" }; next }
+    section != "" && $1 ~ /^0x/ && NF >= 3 { address = $1; size = $2; object = $3; report() }
+    { section = "" }' "$map")
+if [ -z "$kernels" ]; then
+    echo "the link map $map names no AVX2 kernel"
+    fail=1
+fi
+shared=$(printf '%s\n' "$kernels" | awk '$1 !~ /^\.text(\.|$)/ && $3 != "0x0"')
+if [ -n "$shared" ]; then
+    echo "AVX2 kernels hold code the linker may share with other callers:"; printf '%s\n' "$shared" | head -5
+    fail=1
+fi
+outside=$(printf '%s\n' "$disassembly" | awk -v kernels="$kernels" '
+    function hex(text,    i, n, digit) {
+        sub(/^0x/, "", text); n = 0
+        for (i = 1; i <= length(text); i++) { digit = index("0123456789abcdef", substr(tolower(text), i, 1)) - 1; n = n * 16 + digit }
+        return n
+    }
+    BEGIN { count = split(kernels, rows, "\n"); for (k = 1; k <= count; k++) { split(rows[k], f, " "); low[k] = hex(f[2]); high[k] = low[k] + hex(f[3]) } }
+    /%[yz]mm[0-9]/ {
+        at = $1; sub(/:$/, "", at); a = hex(at); inside = 0
+        for (k = 1; k <= count; k++) if (a >= low[k] && a < high[k]) inside = 1
+        if (!inside || /%zmm/) print
+    }')
+if [ -n "$outside" ]; then
+    echo "256- or 512-bit registers outside the AVX2 kernels:"; printf '%s\n' "$outside" | head -5
+    fail=1
+fi
+# Windows aligns the stack to 16 bytes only, and GCC may spill a 256-bit
+# register to it with an aligned move (GCC bug 54412): a crash on Windows
+# though never under Wine, whose stacks happen to be 32-byte aligned. So no
+# aligned or non-temporal move between a 256-bit register and memory at all;
+# the kernels' build options assemble every move unaligned.
+aligned=$(printf '%s\n' "$disassembly" | grep -E '[[:space:]](vmovap[sd]|vmovdqa(32|64)?|vmovnt[a-z0-9]*)[[:space:]].*\(.*%ymm|[[:space:]](vmovap[sd]|vmovdqa(32|64)?|vmovnt[a-z0-9]*)[[:space:]].*%ymm.*\(' || true)
+if [ -n "$aligned" ]; then
+    echo "aligned moves of 256-bit registers to or from memory:"; printf '%s\n' "$aligned" | head -5
     fail=1
 fi
 
@@ -94,5 +135,6 @@ for dir in "$source_dir" "$build_dir"; do
 done
 
 [ $fail -eq 0 ] && echo "$exe: GUI subsystem, imports $dlls no resources, ASLR (high entropy), DEP," \
-    "stack protector (decoder included), SSE2 at most, no time stamp, no build path"
+    "stack protector (decoder included), 256-bit registers only in the AVX2 kernels and never aligned to memory," \
+    "no time stamp, no build path"
 exit $fail
