@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include <emmintrin.h>
+
 namespace {
 
 // Buffered byte reader; at the end of the stream every read fails and the
@@ -63,15 +65,34 @@ bool marker_after_ff(Reader& in, int* marker)
     return true;
 }
 
+// The offset of the first 0xFF in bytes[0, count), or count: sixteen bytes a
+// step, since a scan of a large photo is megabytes long.
+std::size_t find_ff(const unsigned char* bytes, std::size_t count)
+{
+    std::size_t i = 0;
+    const __m128i ff = _mm_set1_epi8(static_cast<char>(0xFF));
+    for (; i + 16 <= count; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, ff));
+        if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+    }
+    while (i < count && bytes[i] != 0xFF) ++i;
+    return i;
+}
+
 // Finds the next marker, skipping bytes that are not 0xFF the way the decoder
 // skips padding between segments before the frame.
 bool next_marker(Reader& in, int* marker)
 {
-    int c = 0;
-    do {
-        if (!read_byte(in, &c)) return false;
-    } while (c != 0xFF);
-    return marker_after_ff(in, marker);
+    for (;;) {
+        if (in.next == in.end && !refill(in)) return false;
+        const std::size_t at = in.next + find_ff(in.buffer + in.next, in.end - in.next);
+        if (at < in.end) {
+            in.next = at + 1;
+            return marker_after_ff(in, marker);
+        }
+        in.next = in.end;
+    }
 }
 
 // After the frame, the decoder takes the next byte for a marker's 0xFF and
