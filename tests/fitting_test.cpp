@@ -131,7 +131,9 @@ Bytes halve(Bytes pixels, int* w, int* h)
 TEST(HalveInPlace, MatchesASeparateBufferOnOddAndEvenSizes)
 {
     std::mt19937 random(7);
-    const int sizes[][2] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {3, 3}, {5, 1}, {1, 5}, {7, 4}, {6, 5}, {10, 2}, {11, 3}, {19, 4}, {26, 5}, {33, 17}, {64, 63}};
+    const int sizes[][2] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {3, 3}, {5, 1}, {1, 5}, {7, 4}, {6, 5}, {10, 2}, {11, 3}, {19, 4}, {26, 5}, {33, 17}, {64, 63},
+                            // Eight output pixels a step where the CPU has AVX2, four with SSE2.
+                            {16, 2}, {17, 3}, {31, 2}, {40, 3}, {42, 2}, {50, 3}, {57, 2}};
     for (const auto& size : sizes) {
         Bytes pixels(static_cast<std::size_t>(size[0]) * size[1] * 3);
         for (auto& b : pixels) b = static_cast<std::uint8_t>(random());
