@@ -1,0 +1,101 @@
+// SPDX-FileCopyrightText: 2026 The Pixelzaun authors
+// SPDX-License-Identifier: MIT
+// The encoder's Huffman coding of a quantised block, scalar, for the SSE2 and
+// the AVX2 kernels alike: it visits only the non-zero coefficients the DCT's
+// mask names, and writes 32 bits at a time.
+#include "jpeg_writer_kernels.h"
+#include "jpeg_zigzag.h"
+
+#include <cstring>
+
+namespace {
+
+#define KERNEL_HELPER __attribute__((always_inline)) inline
+
+// Appends JPEG entropy-coded bits, most significant first, and writes each
+// finished byte with a 0 after every 0xFF.
+struct BitWriter {
+    std::uint64_t bits;  // the pending bits in the low `count`
+    int count;
+    std::uint8_t* out;
+};
+
+KERNEL_HELPER void put_byte(BitWriter* w, std::uint32_t byte)
+{
+    *w->out++ = static_cast<std::uint8_t>(byte);
+    if (byte == 0xFF) *w->out++ = 0;
+}
+
+// length <= 32, and value has no bits above length.
+KERNEL_HELPER void put_bits(BitWriter* w, std::uint32_t value, int length)
+{
+    w->bits = (w->bits << length) | value;
+    w->count += length;
+    if (w->count < 32) return;
+    w->count -= 32;
+    const std::uint32_t word = static_cast<std::uint32_t>(w->bits >> w->count);
+    // Without a 0xFF byte the word goes out whole.
+    const std::uint32_t inverted = ~word;
+    if (((inverted - 0x01010101u) & ~inverted & 0x80808080u) == 0) {
+        const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word >> 24), static_cast<std::uint8_t>(word >> 16),
+                                       static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
+        std::memcpy(w->out, bytes, 4);
+        w->out += 4;
+        return;
+    }
+    for (int shift = 24; shift >= 0; shift -= 8) put_byte(w, (word >> shift) & 0xFF);
+}
+
+// A Huffman code (code, length) followed by the value's magnitude category
+// bits, as stbiw__jpg_calcBits gives them.
+KERNEL_HELPER void put_coded(BitWriter* w, const unsigned short (*table)[2], int table_base, int value)
+{
+    const std::uint32_t magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);
+    const int size = 32 - __builtin_clz(magnitude);
+    const std::uint32_t extra = static_cast<std::uint32_t>(value < 0 ? value - 1 : value) & ((1u << size) - 1);
+    const unsigned short* code = table[table_base + size];
+    put_bits(w, (static_cast<std::uint32_t>(code[0]) << size) | extra, code[1] + size);
+}
+
+KERNEL_HELPER void put_code(BitWriter* w, const unsigned short* code)
+{
+    put_bits(w, code[0], code[1]);
+}
+
+} // namespace
+
+int jpeg_encode_block(JpegWriteFunc* func, void* context, int* bit_buf, int* bit_count, const std::int32_t* natural,
+                      std::uint64_t nonzero, int dc, const unsigned short dc_table[256][2],
+                      const unsigned short ac_table[256][2])
+{
+    // At most 68 codes of up to 32 bits and 7 pending bits, every byte possibly stuffed.
+    std::uint8_t bytes[1024];
+    // The library keeps fewer than 8 pending bits, its first at bit 23.
+    BitWriter w{0, *bit_count, bytes};
+    w.bits = (static_cast<std::uint32_t>(*bit_buf) >> (24 - w.count)) & ((1u << w.count) - 1);
+
+    const int diff = natural[0] - dc;
+    if (diff == 0) {
+        put_code(&w, dc_table[0]);
+    } else {
+        put_coded(&w, dc_table, 0, diff);
+    }
+    nonzero &= ~std::uint64_t{1};
+    int last = 0;
+    while (nonzero != 0) {
+        const int i = __builtin_ctzll(nonzero);
+        nonzero &= nonzero - 1;
+        int zeros = i - last - 1;
+        last = i;
+        for (; zeros >= 16; zeros -= 16) put_code(&w, ac_table[0xF0]);
+        put_coded(&w, ac_table, zeros << 4, natural[jpeg_zigzag.natural_of[i]]);
+    }
+    if (last != 63) put_code(&w, ac_table[0x00]);
+
+    for (; w.count >= 8; w.count -= 8) put_byte(&w, static_cast<std::uint32_t>(w.bits >> (w.count - 8)) & 0xFF);
+    *bit_count = w.count;
+    *bit_buf = static_cast<int>((static_cast<std::uint32_t>(w.bits) & ((1u << w.count) - 1)) << (24 - w.count));
+    const int length = static_cast<int>(w.out - bytes);
+    if (length > 0) func(context, bytes, length);
+    return natural[0];
+}
