@@ -62,23 +62,15 @@ KERNEL_HELPER void put_code(BitWriter* w, const unsigned short* code)
     put_bits(w, code[0], code[1]);
 }
 
-} // namespace
-
-int jpeg_encode_block(JpegWriteFunc* func, void* context, int* bit_buf, int* bit_count, const std::int32_t* natural,
-                      std::uint64_t nonzero, int dc, const unsigned short dc_table[256][2],
-                      const unsigned short ac_table[256][2])
+// One block after the previous block's DC value dc; returns its DC value.
+KERNEL_HELPER int code_block(BitWriter* w, const std::int32_t* natural, std::uint64_t nonzero, int dc,
+                             const unsigned short (*dc_table)[2], const unsigned short (*ac_table)[2])
 {
-    // At most 68 codes of up to 32 bits and 7 pending bits, every byte possibly stuffed.
-    std::uint8_t bytes[1024];
-    // The library keeps fewer than 8 pending bits, its first at bit 23.
-    BitWriter w{0, *bit_count, bytes};
-    w.bits = (static_cast<std::uint32_t>(*bit_buf) >> (24 - w.count)) & ((1u << w.count) - 1);
-
     const int diff = natural[0] - dc;
     if (diff == 0) {
-        put_code(&w, dc_table[0]);
+        put_code(w, dc_table[0]);
     } else {
-        put_coded(&w, dc_table, 0, diff);
+        put_coded(w, dc_table, 0, diff);
     }
     nonzero &= ~std::uint64_t{1};
     int last = 0;
@@ -87,15 +79,56 @@ int jpeg_encode_block(JpegWriteFunc* func, void* context, int* bit_buf, int* bit
         nonzero &= nonzero - 1;
         int zeros = i - last - 1;
         last = i;
-        for (; zeros >= 16; zeros -= 16) put_code(&w, ac_table[0xF0]);
-        put_coded(&w, ac_table, zeros << 4, natural[jpeg_zigzag.natural_of[i]]);
+        for (; zeros >= 16; zeros -= 16) put_code(w, ac_table[0xF0]);
+        put_coded(w, ac_table, zeros << 4, natural[jpeg_zigzag.natural_of[i]]);
     }
-    if (last != 63) put_code(&w, ac_table[0x00]);
-
-    for (; w.count >= 8; w.count -= 8) put_byte(&w, static_cast<std::uint32_t>(w.bits >> (w.count - 8)) & 0xFF);
-    *bit_count = w.count;
-    *bit_buf = static_cast<int>((static_cast<std::uint32_t>(w.bits) & ((1u << w.count) - 1)) << (24 - w.count));
-    const int length = static_cast<int>(w.out - bytes);
-    if (length > 0) func(context, bytes, length);
+    if (last != 63) put_code(w, ac_table[0x00]);
     return natural[0];
+}
+
+// At most 68 codes of up to 32 bits a block and 7 pending bits, every byte
+// possibly stuffed: far less than this a block.
+constexpr int MOST_BYTES_A_BLOCK = 1024;
+
+// The library keeps fewer than 8 pending bits, its first at bit 23.
+KERNEL_HELPER BitWriter resume(const int* bit_buf, const int* bit_count, std::uint8_t* out)
+{
+    BitWriter w{0, *bit_count, out};
+    w.bits = (static_cast<std::uint32_t>(*bit_buf) >> (24 - w.count)) & ((1u << w.count) - 1);
+    return w;
+}
+
+// The whole bytes to func in one piece, the rest back to the library's state.
+KERNEL_HELPER void suspend(BitWriter* w, std::uint8_t* bytes, JpegWriteFunc* func, void* context, int* bit_buf,
+                           int* bit_count)
+{
+    for (; w->count >= 8; w->count -= 8) put_byte(w, static_cast<std::uint32_t>(w->bits >> (w->count - 8)) & 0xFF);
+    *bit_count = w->count;
+    *bit_buf = static_cast<int>((static_cast<std::uint32_t>(w->bits) & ((1u << w->count) - 1)) << (24 - w->count));
+    const int length = static_cast<int>(w->out - bytes);
+    if (length > 0) func(context, bytes, length);
+}
+
+} // namespace
+
+int jpeg_encode_block(JpegWriteFunc* func, void* context, int* bit_buf, int* bit_count, const std::int32_t* natural,
+                      std::uint64_t nonzero, int dc, const unsigned short dc_table[256][2],
+                      const unsigned short ac_table[256][2])
+{
+    std::uint8_t bytes[MOST_BYTES_A_BLOCK];
+    BitWriter w = resume(bit_buf, bit_count, bytes);
+    const int block_dc = code_block(&w, natural, nonzero, dc, dc_table, ac_table);
+    suspend(&w, bytes, func, context, bit_buf, bit_count);
+    return block_dc;
+}
+
+void jpeg_encode_block_pair(JpegWriteFunc* func, void* context, int* bit_buf, int* bit_count,
+                            const std::int32_t (*natural)[64], const std::uint64_t* nonzero, int* dc0, int* dc1,
+                            const unsigned short dc_table[256][2], const unsigned short ac_table[256][2])
+{
+    std::uint8_t bytes[2 * MOST_BYTES_A_BLOCK];
+    BitWriter w = resume(bit_buf, bit_count, bytes);
+    *dc0 = code_block(&w, natural[0], nonzero[0], *dc0, dc_table, ac_table);
+    *dc1 = code_block(&w, natural[1], nonzero[1], *dc1, dc_table, ac_table);
+    suspend(&w, bytes, func, context, bit_buf, bit_count);
 }

@@ -37,6 +37,5 @@ void jpeg_process_block_pair(const JpegWriterKernels& kernels, JpegWriteFunc* fu
     alignas(16) std::int32_t natural[2][64];
     std::uint64_t nonzero[2];
     kernels.dct_quantize_pair(block0, block1, du_stride, fdtbl, natural, nonzero);
-    *dc0 = jpeg_encode_block(func, context, bit_buf, bit_count, natural[0], nonzero[0], *dc0, dc_table, ac_table);
-    *dc1 = jpeg_encode_block(func, context, bit_buf, bit_count, natural[1], nonzero[1], *dc1, dc_table, ac_table);
+    jpeg_encode_block_pair(func, context, bit_buf, bit_count, natural, nonzero, dc0, dc1, dc_table, ac_table);
 }

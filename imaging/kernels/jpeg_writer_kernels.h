@@ -80,6 +80,12 @@ void jpeg_dct_quantize_pair_avx2(const float* block0, const float* block1, int d
 int jpeg_encode_block(JpegWriteFunc* func, void* context, int* bit_buf, int* bit_count, const std::int32_t* natural,
                       std::uint64_t nonzero, int dc, const unsigned short dc_table[256][2],
                       const unsigned short ac_table[256][2]);
+// Two blocks in turn, as two calls of jpeg_encode_block would, block 0 after
+// *dc0 and block 1 after *dc1 (which may be the same variable), each updated
+// to its block's DC value; the bytes of both go to func in one piece.
+void jpeg_encode_block_pair(JpegWriteFunc* func, void* context, int* bit_buf, int* bit_count,
+                            const std::int32_t (*natural)[64], const std::uint64_t* nonzero, int* dc0, int* dc1,
+                            const unsigned short dc_table[256][2], const unsigned short ac_table[256][2]);
 
 // The patch's hooks. stbiw__jpg_processDU: the transform and the coding of
 // a block without a pair, on the SSE2 kernel, which two blocks in one AVX2
