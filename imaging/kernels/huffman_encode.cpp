@@ -13,11 +13,13 @@ namespace {
 #define KERNEL_HELPER __attribute__((always_inline)) inline
 
 // Appends JPEG entropy-coded bits, most significant first, and writes each
-// finished byte with a 0 after every 0xFF.
+// finished byte with a 0 after every 0xFF. Whole bytes go out after every
+// code, eight bytes stored and as many kept as are whole: no branch on how
+// many bits are pending, which the processor could not foresee.
 struct BitWriter {
-    std::uint64_t bits;  // the pending bits in the low `count`
+    std::uint64_t bits; // the pending bits in the low `count`, fewer than 8 between codes
     int count;
-    std::uint8_t* out;
+    std::uint8_t* out;  // with at least 8 bytes of room
 };
 
 KERNEL_HELPER void put_byte(BitWriter* w, std::uint32_t byte)
@@ -26,24 +28,24 @@ KERNEL_HELPER void put_byte(BitWriter* w, std::uint32_t byte)
     if (byte == 0xFF) *w->out++ = 0;
 }
 
-// length <= 32, and value has no bits above length.
+// 1 <= length <= 32, and value has no bits above length.
 KERNEL_HELPER void put_bits(BitWriter* w, std::uint32_t value, int length)
 {
     w->bits = (w->bits << length) | value;
     w->count += length;
-    if (w->count < 32) return;
-    w->count -= 32;
-    const std::uint32_t word = static_cast<std::uint32_t>(w->bits >> w->count);
-    // Without a 0xFF byte the word goes out whole.
-    const std::uint32_t inverted = ~word;
-    if (((inverted - 0x01010101u) & ~inverted & 0x80808080u) == 0) {
-        const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word >> 24), static_cast<std::uint8_t>(word >> 16),
-                                       static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
-        std::memcpy(w->out, bytes, 4);
-        w->out += 4;
+    // The pending bits from the top; below them only zeros, so no byte that
+    // is not whole can be 0xFF.
+    const std::uint64_t word = w->bits << (64 - w->count);
+    const int whole = w->count >> 3;
+    w->count &= 7;
+    const std::uint64_t inverted = ~word;
+    if (((inverted - 0x0101010101010101u) & ~inverted & 0x8080808080808080u) == 0) {
+        const std::uint64_t big_endian = __builtin_bswap64(word);
+        std::memcpy(w->out, &big_endian, 8);
+        w->out += whole;
         return;
     }
-    for (int shift = 24; shift >= 0; shift -= 8) put_byte(w, (word >> shift) & 0xFF);
+    for (int k = 0; k < whole; ++k) put_byte(w, static_cast<std::uint32_t>(word >> (56 - 8 * k)) & 0xFF);
 }
 
 // A Huffman code (code, length) followed by the value's magnitude category
@@ -87,7 +89,8 @@ KERNEL_HELPER int code_block(BitWriter* w, const std::int32_t* natural, std::uin
 }
 
 // At most 68 codes of up to 32 bits a block and 7 pending bits, every byte
-// possibly stuffed: far less than this a block.
+// possibly stuffed, and 8 bytes of room for the last store: far less than
+// this a block.
 constexpr int MOST_BYTES_A_BLOCK = 1024;
 
 // The library keeps fewer than 8 pending bits, its first at bit 23.
@@ -102,7 +105,6 @@ KERNEL_HELPER BitWriter resume(const int* bit_buf, const int* bit_count, std::ui
 KERNEL_HELPER void suspend(BitWriter* w, std::uint8_t* bytes, JpegWriteFunc* func, void* context, int* bit_buf,
                            int* bit_count)
 {
-    for (; w->count >= 8; w->count -= 8) put_byte(w, static_cast<std::uint32_t>(w->bits >> (w->count - 8)) & 0xFF);
     *bit_count = w->count;
     *bit_buf = static_cast<int>((static_cast<std::uint32_t>(w->bits) & ((1u << w->count) - 1)) << (24 - w->count));
     const int length = static_cast<int>(w->out - bytes);
