@@ -6,7 +6,7 @@
 # ADVAPI32 (which seeds the stack protector's canary) only, carries no
 # resources (no icon, version information or manifest), has ASLR with 64-bit
 # entropy, DEP and the stack protector, the decoder's and encoder's unit
-# included, uses no register wider than SSE2's, and holds neither a time
+# included, moves no 256-bit register aligned, and holds neither a time
 # stamp nor a path of the folders it was built from.
 # Usage: app_exe_check.sh OBJDUMP PROGRAM.exe LIBSTB_LIBRARIES.a SOURCE_DIR BUILD_DIR
 set -eu
@@ -69,11 +69,14 @@ if ! "$objdump" -t "$library" | awk '/file format/ {unit = $1} unit ~ /stb_libra
     fail=1
 fi
 
-# SSE2 at most: mingw-w64's GCC may keep 256-bit values in stack slots
-# aligned to 16 bytes only (GCC bug 54412), which crashes on Windows though
-# never under Wine, so no instruction may name a 256- or 512-bit register.
-if "$objdump" -d "$exe" | grep -Eq '%[yz]mm[0-9]'; then
-    echo "uses 256- or 512-bit registers:"; "$objdump" -d "$exe" | grep -E '%[yz]mm[0-9]' | head -5
+# 256-bit registers only without an aligned move: mingw-w64's GCC may keep
+# 256-bit values in stack slots aligned to 16 bytes only (GCC bug 54412),
+# which crashes on Windows though never under Wine, so the AVX2 kernels
+# (imaging/kernels/*_avx2.cpp, run only where the processor has AVX2) are
+# assembled with every aligned move unaligned. No 512-bit register at all.
+aligned_wide='%zmm[0-9]|vmov(dqa|ap[sd]|nt)[a-z0-9]*[[:space:]][^#]*%ymm[0-9]'
+if "$objdump" -d "$exe" | grep -Eq "$aligned_wide"; then
+    echo "moves 256-bit registers aligned, or uses 512-bit ones:"; "$objdump" -d "$exe" | grep -E "$aligned_wide" | head -5
     fail=1
 fi
 
@@ -94,5 +97,5 @@ for dir in "$source_dir" "$build_dir"; do
 done
 
 [ $fail -eq 0 ] && echo "$exe: GUI subsystem, imports $dlls no resources, ASLR (high entropy), DEP," \
-    "stack protector (decoder included), SSE2 at most, no time stamp, no build path"
+    "stack protector (decoder included), no aligned 256-bit move, no time stamp, no build path"
 exit $fail
