@@ -6,6 +6,7 @@
 // compare it with). Only JPEG and PNG are recognised, and no side may exceed
 // 32,768 pixels.
 #include "decoder_heap.h"
+#include "jpeg_decoder_kernels.h"
 #include "jpeg_plane_ring.h"
 #include "png_inflate.h"
 #include "png_unfilter.h"
@@ -25,3 +26,8 @@
 // JPEG: two rows of MCUs of each plane where the program allows it.
 #define STBI_JPEG_PLANE_RING jpeg_plane_ring
 #define STBI_JPEG_PLANES_NEEDED_WHOLE() (jpeg_planes_needed_whole = true)
+// JPEG: the IDCT of two blocks side by side, the colour conversion and the
+// 2 x 2 upsampling on AVX2 registers where the processor has them, to the
+// same bytes (the reference copy of the headers has no such hook).
+#define STBI_JPEG_KERNELS(idct, ycc_to_rgb, resample_hv_2, idct_pair) \
+    choose_jpeg_decoder_kernels(idct, ycc_to_rgb, resample_hv_2, idct_pair)
