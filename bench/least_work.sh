@@ -6,7 +6,9 @@
 # decode of the photo into fresh memory plus its one encode of the accepted
 # copy's size and quality. libjpeg-turbo once at its default (it takes AVX2
 # where the processor has it) and once held to SSE2 (JSIMD_FORCESSE2=1).
-# Best of ROUNDS (default 5) for each figure; prints one table row a photo.
+# Best of ROUNDS (default 5) for each figure; prints two table rows a photo,
+# with the program's load against the decode and its one encode (the
+# accepted one) against libjpeg-turbo's (decoder_vs_turbo, writer_vs_turbo).
 #
 #   bench/least_work.sh BUILD_DIR PHOTO.jpg...   (ROUNDS=N to change)
 #
@@ -26,16 +28,10 @@ field() { sed -n "s/.*[ ]$1=\([^ ]*\).*/\1/p;s/^$1=\([^ ]*\).*/\1/p"; }
 
 echo "| photo | copy | run ms | turbo decode + encode ms | run / least | load / decode | one encode / turbo's |"
 echo "| --- | --- | ---: | ---: | ---: | ---: | ---: |"
+# The smallest of a list of numbers.
+least() { printf '%s\n' "$@" | sort -g | head -1; }
 for photo in "$@"; do
-    best_run=""
-    best_load=""
-    for _ in $(seq "$rounds"); do
-        "$bench/bench_core" "$photo" "$work/copy.jpg" >"$work/run.txt"
-        total=$(field total_ms <"$work/run.txt")
-        load=$(field load_ms <"$work/run.txt")
-        best_run=$(printf '%s\n' $best_run "$total" | sort -g | head -1)
-        best_load=$(printf '%s\n' $best_load "$load" | sort -g | head -1)
-    done
+    "$bench/bench_core" "$photo" "$work/copy.jpg" >"$work/run.txt"
     source=$(field source <"$work/run.txt")
     out=$(field out <"$work/run.txt")
     bytes=$(field bytes <"$work/run.txt")
@@ -52,17 +48,36 @@ for photo in "$@"; do
         fi
     done
     [ -n "$quality" ] || { echo "least_work: no rung of the ladder gives $bytes bytes for $photo" >&2; exit 1; }
+    # Every figure once a round, in turn, so that a slow stretch of a shared
+    # machine falls on all of them alike. The run is a whole process, as a
+    # user's is; the decodes and encodes are each the best of a process's
+    # three, the program's load alongside libjpeg-turbo's decode.
+    runs=() loads=() writers=() decodes_default=() decodes_sse2=() encodes_default=() encodes_sse2=()
+    for _ in $(seq "$rounds"); do
+        "$bench/bench_core" "$photo" >"$work/run.txt"
+        runs+=("$(field total_ms <"$work/run.txt")")
+        "$bench/decoder_vs_turbo" "$photo" 3 >"$work/dec.txt"
+        loads+=("$(field program_ms <"$work/dec.txt")")
+        decodes_default+=("$(field turbo_ms <"$work/dec.txt")")
+        decodes_sse2+=("$(JSIMD_FORCESSE2=1 "$bench/decoder_vs_turbo" "$photo" 3 | field turbo_ms)")
+        "$bench/writer_vs_turbo" "$photo" "$quality" "$halvings" 3 >"$work/enc.txt"
+        writers+=("$(field writer_ms <"$work/enc.txt")")
+        encodes_default+=("$(field turbo_ms <"$work/enc.txt")")
+        encodes_sse2+=("$(JSIMD_FORCESSE2=1 "$bench/writer_vs_turbo" "$photo" "$quality" "$halvings" 3 | field turbo_ms)")
+    done
+    run=$(least "${runs[@]}")
+    load=$(least "${loads[@]}")
+    writer=$(least "${writers[@]}")
     for mode in default sse2; do
-        env=()
-        [ $mode = sse2 ] && env=(JSIMD_FORCESSE2=1)
-        decode=$(env "${env[@]}" "$bench/decoder_vs_turbo" "$photo" "$rounds" | field turbo_ms)
-        encode=$(env "${env[@]}" "$bench/writer_vs_turbo" "$photo" "$quality" "$halvings" "$rounds" >"$work/enc.txt" &&
-            field turbo_ms <"$work/enc.txt")
-        writer=$(field writer_ms <"$work/enc.txt")
-        least=$(awk -v a="$decode" -v b="$encode" 'BEGIN {printf "%.1f", a + b}')
-        label="libjpeg-turbo at its default"
-        [ $mode = sse2 ] && label="libjpeg-turbo held to SSE2"
-        echo "| $(basename "$photo") ($label) | $out q$quality | $best_run | $decode + $encode |" \
-            "$(ratio "$best_run" "$least") | $(ratio "$best_load" "$decode") | $(ratio "$writer" "$encode") |"
+        if [ $mode = default ]; then
+            decode=$(least "${decodes_default[@]}") encode=$(least "${encodes_default[@]}")
+            label="libjpeg-turbo at its default"
+        else
+            decode=$(least "${decodes_sse2[@]}") encode=$(least "${encodes_sse2[@]}")
+            label="libjpeg-turbo held to SSE2"
+        fi
+        sum=$(awk -v a="$decode" -v b="$encode" 'BEGIN {printf "%.1f", a + b}')
+        echo "| $(basename "$photo") ($label) | $out q$quality | $run | $decode + $encode |" \
+            "$(ratio "$run" "$sum") | $(ratio "$load" "$decode") | $(ratio "$writer" "$encode") |"
     done
 done
