@@ -59,14 +59,20 @@ KERNEL_HELPER void put_bits(BitWriter* w, std::uint32_t value, int length)
 }
 
 // A Huffman code (code, length) followed by the value's magnitude category
-// bits, as stbiw__jpg_calcBits gives them.
+// bits, as stbiw__jpg_calcBits gives them: the low `size` bits of value, less
+// one when it is negative. That difference has the sign's bits above `size`
+// (|value| < 2^size), so flipping the code's bits where the value is negative
+// makes them cancel: no mask needed. value 0 (a DC difference) has size 0
+// and no bits after its code.
 KERNEL_HELPER void put_coded(BitWriter* w, const unsigned short (*table)[2], int table_base, int value)
 {
-    const std::uint32_t magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);
-    const int size = 32 - __builtin_clz(magnitude);
-    const std::uint32_t extra = static_cast<std::uint32_t>(value < 0 ? value - 1 : value) & ((1u << size) - 1);
+    const std::uint32_t sign = static_cast<std::uint32_t>(value >> 31); // all ones if negative
+    const std::uint32_t magnitude = (static_cast<std::uint32_t>(value) ^ sign) - sign;
+    // The index of the highest bit of 2 * magnitude + 1, in one instruction.
+    const int size = 31 ^ __builtin_clz(2 * magnitude + 1);
     const unsigned short* code = table[table_base + size];
-    put_bits(w, (static_cast<std::uint32_t>(code[0]) << size) | extra, code[1] + size);
+    const std::uint32_t bits = ((code[0] ^ sign) << size) ^ (static_cast<std::uint32_t>(value) + sign);
+    put_bits(w, bits, code[1] + size);
 }
 
 KERNEL_HELPER void put_code(BitWriter* w, const unsigned short* code)
@@ -78,12 +84,7 @@ KERNEL_HELPER void put_code(BitWriter* w, const unsigned short* code)
 KERNEL_HELPER int code_block(BitWriter* w, const std::int32_t* natural, std::uint64_t nonzero, int dc,
                              const unsigned short (*dc_table)[2], const unsigned short (*ac_table)[2])
 {
-    const int diff = natural[0] - dc;
-    if (diff == 0) {
-        put_code(w, dc_table[0]);
-    } else {
-        put_coded(w, dc_table, 0, diff);
-    }
+    put_coded(w, dc_table, 0, natural[0] - dc);
     nonzero &= ~std::uint64_t{1};
     int last = 0;
     while (nonzero != 0) {
