@@ -45,7 +45,7 @@ KERNEL_HELPER void put_word(BitWriter* w, std::uint64_t word)
 // 1 <= length <= 32, and value has no bits above length.
 KERNEL_HELPER void put_bits(BitWriter* w, std::uint32_t value, int length)
 {
-    if (length < w->room) {
+    if (__builtin_expect(length < w->room, 1)) {
         w->bits = (w->bits << length) | value;
         w->room -= length;
         return;
@@ -92,7 +92,10 @@ KERNEL_HELPER int code_block(BitWriter* w, const std::int32_t* natural, std::uin
         nonzero &= nonzero - 1;
         int zeros = i - last - 1;
         last = i;
-        for (; zeros >= 16; zeros -= 16) put_code(w, ac_table[0xF0]);
+        // Runs of 16 zeros are rare: kept as a small loop, not unrolled into
+        // copies of the put that crowd the registers of the common path.
+#pragma GCC unroll 1
+        for (; __builtin_expect(zeros >= 16, 0); zeros -= 16) put_code(w, ac_table[0xF0]);
         put_coded(w, ac_table, zeros << 4, natural[jpeg_zigzag.natural_of[i]]);
     }
     if (last != 63) put_code(w, ac_table[0x00]);
