@@ -23,6 +23,9 @@ export SOURCE_DATE_EPOCH
 
 rm -rf "$BUILD" dist
 cmake --preset windows -B "$BUILD" >/dev/null
+# A build held to the SSE2 kernels is for measuring, never for users.
+kernels=$(sed -n 's/^PIXELZAUN_KERNELS:STRING=//p' "$BUILD/CMakeCache.txt")
+[ "$kernels" = auto ] || { echo "release: PIXELZAUN_KERNELS is '$kernels'; a release is built with auto" >&2; exit 1; }
 cmake --build "$BUILD" -j2 --target pixelzaun pixelzaun_linkmap
 # Headers, imports, hardening, no time stamp and no build path; every archive
 # in the link map known, with its package and notice.

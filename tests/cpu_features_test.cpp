@@ -4,7 +4,8 @@
 // says of the processor: Linux lists avx2 among a CPU's flags only when the
 // CPU has it and the kernel saves its registers. Under an emulated processor
 // without AVX2, where /proc/cpuinfo still describes the host, the test run
-// says so through PIXELZAUN_TEST_CPU_WITHOUT_AVX2.
+// says so through PIXELZAUN_TEST_CPU_WITHOUT_AVX2; a build held to the SSE2
+// kernels (PIXELZAUN_KERNELS=sse2) must answer no everywhere.
 #include "cpu_features.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,12 @@ namespace {
 
 TEST(CpuFeatures, Avx2IsChosenExactlyWhenTheSystemReportsIt)
 {
-    if (std::getenv("PIXELZAUN_TEST_CPU_WITHOUT_AVX2") != nullptr) {
+#ifdef PIXELZAUN_KERNELS_SSE2_ONLY
+    const bool sse2_build = true;
+#else
+    const bool sse2_build = false;
+#endif
+    if (sse2_build || std::getenv("PIXELZAUN_TEST_CPU_WITHOUT_AVX2") != nullptr) {
         EXPECT_FALSE(cpu_has_avx2());
         return;
     }

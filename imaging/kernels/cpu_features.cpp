@@ -19,6 +19,10 @@ unsigned xcr0_low()
 
 bool cpu_has_avx2()
 {
+#ifdef PIXELZAUN_KERNELS_SSE2_ONLY
+    // A build for measuring the SSE2 kernels on any processor.
+    return false;
+#endif
     unsigned a = 0;
     unsigned b = 0;
     unsigned c = 0;
