@@ -91,10 +91,10 @@ KERNEL_HELPER void add_nonzero_bits(const __m256i* q, int i, std::uint64_t* zero
     *zeros1 |= static_cast<std::uint64_t>(is_zero >> 16) << (16 * i);
 }
 
-} // namespace
-
-void jpeg_dct_quantize_pair_avx2(const float* block0, const float* block1, int du_stride, const float* fdtbl,
-                                 std::int32_t (*natural)[64], std::uint64_t* nonzero)
+// The library's DCT of both blocks, rows first, then columns:
+// columns[h][r] holds coefficients 4h .. 4h + 3 of row r of each block, not
+// yet quantised.
+KERNEL_HELPER void dct_pair(const float* block0, const float* block1, int du_stride, __m256 (*columns)[8])
 {
     // The rows first, four at a time, one per lane, as the block layout
     // holds them; the transposes leave rows[r][h] with coefficients
@@ -111,20 +111,26 @@ void jpeg_dct_quantize_pair_avx2(const float* block0, const float* block1, int d
             rows[top + r][1] = d[r + 4];
         }
     }
+    // Then the columns, four at a time.
+    for (int h = 0; h < 2; ++h) {
+        for (int r = 0; r < 8; ++r) columns[h][r] = rows[r][h];
+        dct_lanes(columns[h]);
+    }
+}
 
-    // Columns four at a time, then (int)(v < 0 ? v - 0.5f : v + 0.5f), the
-    // conversion truncating: v + 0.5f with 0.5f carrying v's sign, the same
-    // sum (-0.0f gives +-0.5f, both 0 once truncated).
+// (int)(v < 0 ? v - 0.5f : v + 0.5f) of each coefficient times fdtbl, the
+// conversion truncating: v + 0.5f with 0.5f carrying v's sign, the same sum
+// (-0.0f gives +-0.5f, both 0 once truncated).
+KERNEL_HELPER void quantize_pair(const __m256 (*columns)[8], const float* fdtbl, std::int32_t (*natural)[64],
+                                 std::uint64_t* nonzero)
+{
     const __m256 sign = _mm256_set1_ps(-0.0f);
     const __m256 half = _mm256_set1_ps(0.5f);
     __m256i q[8][2];
     for (int h = 0; h < 2; ++h) {
-        __m256 d[8];
-        for (int r = 0; r < 8; ++r) d[r] = rows[r][h];
-        dct_lanes(d);
         for (int r = 0; r < 8; ++r) {
             const __m128 factors = _mm_loadu_ps(fdtbl + r * 8 + 4 * h);
-            const __m256 v = _mm256_mul_ps(d[r], _mm256_set_m128(factors, factors));
+            const __m256 v = _mm256_mul_ps(columns[h][r], _mm256_set_m128(factors, factors));
             const __m256 rounding = _mm256_or_ps(_mm256_and_ps(v, sign), half);
             q[r][h] = _mm256_cvttps_epi32(_mm256_add_ps(v, rounding));
         }
@@ -141,4 +147,35 @@ void jpeg_dct_quantize_pair_avx2(const float* block0, const float* block1, int d
     for (int i = 0; i < 4; ++i) add_nonzero_bits(&q[2 * i][0], i, &zeros0, &zeros1);
     nonzero[0] = zigzag_mask(~zeros0);
     nonzero[1] = zigzag_mask(~zeros1);
+}
+
+} // namespace
+
+void jpeg_dct_quantize_pair_avx2(const float* block0, const float* block1, int du_stride, const float* fdtbl,
+                                 std::int32_t (*natural)[64], std::uint64_t* nonzero)
+{
+    __m256 columns[2][8];
+    dct_pair(block0, block1, du_stride, columns);
+    quantize_pair(columns, fdtbl, natural, nonzero);
+}
+
+// The pair's layout: columns[h][r] at lanes + 8 (8 h + r), block0's four
+// floats before block1's.
+void jpeg_dct_pair_avx2(const float* block0, const float* block1, int du_stride, JpegDctPair* pair)
+{
+    __m256 columns[2][8];
+    dct_pair(block0, block1, du_stride, columns);
+    for (int h = 0; h < 2; ++h) {
+        for (int r = 0; r < 8; ++r) _mm256_storeu_ps(pair->lanes + 8 * (8 * h + r), columns[h][r]);
+    }
+}
+
+void jpeg_quantize_pair_avx2(const JpegDctPair* pair, const float* fdtbl, std::int32_t (*natural)[64],
+                             std::uint64_t* nonzero)
+{
+    __m256 columns[2][8];
+    for (int h = 0; h < 2; ++h) {
+        for (int r = 0; r < 8; ++r) columns[h][r] = _mm256_loadu_ps(pair->lanes + 8 * (8 * h + r));
+    }
+    quantize_pair(columns, fdtbl, natural, nonzero);
 }

@@ -84,13 +84,12 @@ KERNEL_HELPER std::uint64_t nonzero_mask(const __m128i* natural)
     return ~zeros;
 }
 
-} // namespace
-
-std::uint64_t jpeg_dct_quantize_sse2(const float* block, int du_stride, const float* fdtbl, std::int32_t* natural)
+// The library's DCT of one block, rows first, then columns: columns[h][r]
+// holds coefficients 4h .. 4h + 3 of row r, not yet quantised.
+KERNEL_HELPER void dct_block(const float* block, int du_stride, __m128 (*columns)[8])
 {
-    // The library transforms the rows first, then the columns. Rows four at
-    // a time, one per lane, as the block layout holds them; the transposes
-    // leave rows[r][c] with coefficient c of row r.
+    // Rows four at a time, one per lane, as the block layout holds them; the
+    // transposes leave rows[r][c] with coefficient c of row r.
     alignas(16) float rows[8][8];
     for (int top = 0; top < 8; top += 4) {
         __m128 d[8];
@@ -102,24 +101,38 @@ std::uint64_t jpeg_dct_quantize_sse2(const float* block, int du_stride, const fl
             _mm_store_ps(rows[top + r] + 4, d[r + 4]);
         }
     }
+    // Columns four at a time.
+    for (int h = 0; h < 2; ++h) {
+        for (int r = 0; r < 8; ++r) columns[h][r] = _mm_load_ps(rows[r] + 4 * h);
+        dct_lanes(columns[h]);
+    }
+}
 
-    // Columns four at a time, then (int)(v < 0 ? v - 0.5f : v + 0.5f), the
-    // conversion truncating: v + 0.5f with 0.5f carrying v's sign, the same
-    // sum (-0.0f gives +-0.5f, both 0 once truncated).
+// (int)(v < 0 ? v - 0.5f : v + 0.5f) of each coefficient times fdtbl, the
+// conversion truncating: v + 0.5f with 0.5f carrying v's sign, the same sum
+// (-0.0f gives +-0.5f, both 0 once truncated). Returns the zigzag mask.
+KERNEL_HELPER std::uint64_t quantize_block(const __m128 (*columns)[8], const float* fdtbl, std::int32_t* natural)
+{
     const __m128 sign = _mm_set1_ps(-0.0f);
     const __m128 half = _mm_set1_ps(0.5f);
     auto* out = reinterpret_cast<__m128i*>(natural);
-    for (int left = 0; left < 8; left += 4) {
-        __m128 d[8];
-        for (int r = 0; r < 8; ++r) d[r] = _mm_load_ps(rows[r] + left);
-        dct_lanes(d);
+    for (int h = 0; h < 2; ++h) {
         for (int r = 0; r < 8; ++r) {
-            const __m128 v = _mm_mul_ps(d[r], _mm_loadu_ps(fdtbl + r * 8 + left));
+            const __m128 v = _mm_mul_ps(columns[h][r], _mm_loadu_ps(fdtbl + r * 8 + 4 * h));
             const __m128 rounding = _mm_or_ps(_mm_and_ps(v, sign), half);
-            _mm_store_si128(out + r * 2 + left / 4, _mm_cvttps_epi32(_mm_add_ps(v, rounding)));
+            _mm_store_si128(out + r * 2 + h, _mm_cvttps_epi32(_mm_add_ps(v, rounding)));
         }
     }
     return zigzag_mask(nonzero_mask(out));
+}
+
+} // namespace
+
+std::uint64_t jpeg_dct_quantize_sse2(const float* block, int du_stride, const float* fdtbl, std::int32_t* natural)
+{
+    __m128 columns[2][8];
+    dct_block(block, du_stride, columns);
+    return quantize_block(columns, fdtbl, natural);
 }
 
 void jpeg_dct_quantize_pair_sse2(const float* block0, const float* block1, int du_stride, const float* fdtbl,
@@ -127,4 +140,29 @@ void jpeg_dct_quantize_pair_sse2(const float* block0, const float* block1, int d
 {
     nonzero[0] = jpeg_dct_quantize_sse2(block0, du_stride, fdtbl, natural[0]);
     nonzero[1] = jpeg_dct_quantize_sse2(block1, du_stride, fdtbl, natural[1]);
+}
+
+// The pair's layout: block k's columns[h][r] at lanes + 64 k + 4 (8 h + r).
+void jpeg_dct_pair_sse2(const float* block0, const float* block1, int du_stride, JpegDctPair* pair)
+{
+    const float* blocks[2] = {block0, block1};
+    for (int k = 0; k < 2; ++k) {
+        __m128 columns[2][8];
+        dct_block(blocks[k], du_stride, columns);
+        for (int h = 0; h < 2; ++h) {
+            for (int r = 0; r < 8; ++r) _mm_store_ps(pair->lanes + 64 * k + 4 * (8 * h + r), columns[h][r]);
+        }
+    }
+}
+
+void jpeg_quantize_pair_sse2(const JpegDctPair* pair, const float* fdtbl, std::int32_t (*natural)[64],
+                             std::uint64_t* nonzero)
+{
+    for (int k = 0; k < 2; ++k) {
+        __m128 columns[2][8];
+        for (int h = 0; h < 2; ++h) {
+            for (int r = 0; r < 8; ++r) columns[h][r] = _mm_load_ps(pair->lanes + 64 * k + 4 * (8 * h + r));
+        }
+        nonzero[k] = quantize_block(columns, fdtbl, natural[k]);
+    }
 }

@@ -163,3 +163,15 @@ void jpeg_encode_block_pair(JpegWriteFunc* func, void* context, int* bit_buf, in
     *dc1 = code_block(&w, natural[1], nonzero[1], *dc1, dc_table, ac_table);
     suspend(&w, bytes, func, context, bit_buf, bit_count);
 }
+
+void jpeg_finish_scan(JpegWriteFunc* func, void* context, int* bit_buf, int* bit_count)
+{
+    std::uint8_t bytes[16];
+    BitWriter w = resume(bit_buf, bit_count, bytes);
+    // The library's fill: seven 1 bits, of which the whole bytes are written
+    // (stuffed) and the rest dropped; then the end of image marker.
+    put_bits(&w, 0x7F, 7);
+    suspend(&w, bytes, func, context, bit_buf, bit_count);
+    std::uint8_t end_of_image[2] = {0xFF, 0xD9};
+    func(context, end_of_image, 2);
+}

@@ -7,12 +7,14 @@
 
 JpegWriterKernels jpeg_writer_kernels_sse2()
 {
-    return {jpeg_block_to_ycc_sse2, jpeg_subsample_chroma_sse2, jpeg_dct_quantize_pair_sse2};
+    return {jpeg_block_to_ycc_sse2, jpeg_subsample_chroma_sse2, jpeg_dct_quantize_pair_sse2, jpeg_dct_pair_sse2,
+            jpeg_quantize_pair_sse2};
 }
 
 JpegWriterKernels jpeg_writer_kernels_avx2()
 {
-    return {jpeg_block_to_ycc_avx2, jpeg_subsample_chroma_avx2, jpeg_dct_quantize_pair_avx2};
+    return {jpeg_block_to_ycc_avx2, jpeg_subsample_chroma_avx2, jpeg_dct_quantize_pair_avx2, jpeg_dct_pair_avx2,
+            jpeg_quantize_pair_avx2};
 }
 
 JpegWriterKernels jpeg_writer_kernels()

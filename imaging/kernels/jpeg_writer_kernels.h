@@ -42,11 +42,24 @@ using JpegSubsampleChroma = void(const float* block16, float* block8);
 using JpegDctQuantizePair = void(const float* block0, const float* block1, int du_stride, const float* fdtbl,
                                  std::int32_t (*natural)[64], std::uint64_t* nonzero);
 
+// The same in two steps, for blocks quantised by several tables: the DCT of
+// two blocks into a pair, then its quantisation by one table, as often as
+// wanted. The pair's layout is the kernel set's own: a pair is quantised by
+// the set that transformed it.
+struct JpegDctPair {
+    alignas(16) float lanes[128];
+};
+using JpegDctPairOnly = void(const float* block0, const float* block1, int du_stride, JpegDctPair* pair);
+using JpegQuantizePair = void(const JpegDctPair* pair, const float* fdtbl, std::int32_t (*natural)[64],
+                              std::uint64_t* nonzero);
+
 // The steps of one instruction set.
 struct JpegWriterKernels {
     JpegBlockToYcc* block_to_ycc;
     JpegSubsampleChroma* subsample_chroma;
     JpegDctQuantizePair* dct_quantize_pair;
+    JpegDctPairOnly* dct_pair;
+    JpegQuantizePair* quantize_pair;
 };
 
 // The AVX2 set when the processor has AVX2 (cpu_has_avx2), else the SSE2
@@ -65,6 +78,9 @@ void jpeg_subsample_chroma_sse2(const float* block16, float* block8);
 std::uint64_t jpeg_dct_quantize_sse2(const float* block, int du_stride, const float* fdtbl, std::int32_t* natural);
 void jpeg_dct_quantize_pair_sse2(const float* block0, const float* block1, int du_stride, const float* fdtbl,
                                  std::int32_t (*natural)[64], std::uint64_t* nonzero);
+void jpeg_dct_pair_sse2(const float* block0, const float* block1, int du_stride, JpegDctPair* pair);
+void jpeg_quantize_pair_sse2(const JpegDctPair* pair, const float* fdtbl, std::int32_t (*natural)[64],
+                             std::uint64_t* nonzero);
 
 // The AVX2 kernels (ycc_avx2.cpp, fdct_avx2.cpp), for processors with AVX2 only.
 void jpeg_block_to_ycc_avx2(const std::uint8_t* data, int width, int height, int comp, int flip, int x, int y,
@@ -72,6 +88,9 @@ void jpeg_block_to_ycc_avx2(const std::uint8_t* data, int width, int height, int
 void jpeg_subsample_chroma_avx2(const float* block16, float* block8);
 void jpeg_dct_quantize_pair_avx2(const float* block0, const float* block1, int du_stride, const float* fdtbl,
                                  std::int32_t (*natural)[64], std::uint64_t* nonzero);
+void jpeg_dct_pair_avx2(const float* block0, const float* block1, int du_stride, JpegDctPair* pair);
+void jpeg_quantize_pair_avx2(const JpegDctPair* pair, const float* fdtbl, std::int32_t (*natural)[64],
+                             std::uint64_t* nonzero);
 
 // Huffman-codes one quantised block (natural order, nonzero as the DCT
 // kernels give it) after the previous block's DC value dc, continuing the
@@ -86,6 +105,11 @@ int jpeg_encode_block(JpegWriteFunc* func, void* context, int* bit_buf, int* bit
 void jpeg_encode_block_pair(JpegWriteFunc* func, void* context, int* bit_buf, int* bit_count,
                             const std::int32_t (*natural)[64], const std::uint64_t* nonzero, int* dc0, int* dc1,
                             const unsigned short dc_table[256][2], const unsigned short ac_table[256][2]);
+
+// The end of a scan after its last block, as the library writes it: the
+// pending bits filled up with 1 bits to a whole byte, then the end of image
+// marker.
+void jpeg_finish_scan(JpegWriteFunc* func, void* context, int* bit_buf, int* bit_count);
 
 // The patch's hooks. stbiw__jpg_processDU: the transform and the coding of
 // a block without a pair, on the SSE2 kernel, which two blocks in one AVX2
