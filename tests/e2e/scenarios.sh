@@ -30,8 +30,11 @@ work=$(mktemp -d /tmp/pixelzaun-e2e.XXXXXX)
 drive=$work/t
 mkdir "$drive"
 mounts=()
+DEBUG_KEY='HKCU\Software\Wine\Debug'
+relay_include=
 cleanup() {
     for m in "${mounts[@]}"; do umount "$m" 2>/dev/null || true; done
+    [ -z "$relay_include" ] || wine reg delete "$DEBUG_KEY" /v RelayInclude /f >/dev/null 2>&1 || true
     [ "$(readlink "$WINEPREFIX/dosdevices/t:" 2>/dev/null)" = "$drive" ] && rm -f "$WINEPREFIX/dosdevices/t:"
     rm -rf "$work"
 }
@@ -93,6 +96,40 @@ mount_tmpfs() {
     mounts+=("$1")
 }
 
+# Reads Wine's relay trace of a run: the thread that opens the open dialog
+# must, before that, have limited later DLL loads to System32 alone, neither
+# the program's folder (0x200) nor the default folders (0x1000), and been told
+# it worked. Each call of SetDefaultDllDirectories on the thread counts, Wine's
+# kernel32 and whatever it hands the call to. Prints "ok" or what is wrong.
+dll_search_verdict() {
+    awk '
+        function field(text, pattern, skip,    value) {
+            if (!match(text, pattern)) return "?"
+            value = tolower(substr(text, RSTART + skip, RLENGTH - skip))
+            sub(/^0+/, "", value)
+            return value == "" ? "0" : value
+        }
+        { thread = substr($0, 1, index($0, ":") - 1); line = substr($0, index($0, ":") + 1) }
+        line ~ /^Call [A-Za-z0-9_]+\.GetOpenFileNameW\(/ { dialog = thread; exit }
+        line ~ /^Call [A-Za-z0-9_]+\.SetDefaultDllDirectories\(/ {
+            calls[thread] = calls[thread] " " field(line, "\\([0-9a-fA-F]+", 1)
+        }
+        line ~ /^Ret +[A-Za-z0-9_]+\.SetDefaultDllDirectories\(\)/ {
+            rets[thread] = rets[thread] " " field(line, "retval=[0-9a-fA-F]+", 7)
+        }
+        END {
+            if (dialog == "") { print "the trace shows no call of GetOpenFileNameW"; exit }
+            count = split(calls[dialog], flags, " ")
+            if (count == 0) { print "no SetDefaultDllDirectories on thread " dialog " before its open dialog"; exit }
+            for (i = 1; i <= count; i++)
+                if (flags[i] != "800") { print "SetDefaultDllDirectories(0x" flags[i] ") on thread " dialog ", not 0x800"; exit }
+            if (split(rets[dialog], results, " ") != count) { print "SetDefaultDllDirectories did not return before the open dialog"; exit }
+            for (i = 1; i <= count; i++)
+                if (results[i] != "1") { print "SetDefaultDllDirectories returned 0x" results[i] ", not 1"; exit }
+            print "ok"
+        }' "$1"
+}
+
 # --- the scenarios -----------------------------------------------------------
 scenario_cancel_open() {
     step "window $OPEN_TITLE"
@@ -102,6 +139,20 @@ scenario_cancel_open() {
     step "button cancel Abbrechen"
     step cancel
     run_robot 0
+}
+
+scenario_dlls_only_from_system32() {
+    # The relay trace holds only the two calls asked about; in full it would be
+    # some 90 MB. The setting acts only with +relay and goes again at the end.
+    relay_include='SetDefaultDllDirectories;GetOpenFileNameW'
+    wine reg add "$DEBUG_KEY" /v RelayInclude /d "$relay_include" /f >/dev/null 2>&1 ||
+        fail "could not set RelayInclude"
+    step "window $OPEN_TITLE"
+    step cancel
+    WINEDEBUG=-all,+relay run_robot 0
+    local verdict
+    verdict=$(dll_search_verdict "$work/wine.err")
+    [ "$verdict" = ok ] || fail "$verdict; the trace: $(grep -E '(Call|Ret) +[A-Za-z0-9_]+\.(SetDefaultDllDirectories|GetOpenFileNameW)\(' "$work/wine.err" | head -8)"
 }
 
 scenario_not_a_photo() {
