@@ -50,38 +50,37 @@ void halve_in_place(std::uint8_t* pixels, std::int32_t* width, std::int32_t* hei
     *height = half_h;
 }
 
-namespace {
-
-// The ladder at one size, its attempts coded side by side (ladder_pass.h):
-// true when output_store holds the first attempt that fits.
-bool fit_at_this_size(const std::uint8_t* pixels, std::int32_t width, std::int32_t height)
+int fit_ladder_pass(const std::uint8_t* pixels, std::int32_t width, std::int32_t height, unsigned rungs,
+                    unsigned* put_off)
 {
-    unsigned rungs = (1u << LADDER_RUNGS) - 1;
-    while (rungs != 0) {
-        ladder_pass_begin(rungs);
-        // Each rung's header and tables, from an encode at its quality that
-        // stops before the first block.
-        for (int k = 0; k < LADDER_RUNGS; ++k) {
-            if ((rungs >> k & 1u) == 0) continue;
-            ladder_pass.probing = k;
-            stbi_write_jpg_to_func(ladder_write, &ladder_pass, width, height, 3, pixels, QUALITY_LADDER[k]);
-        }
-        // One encode over the image codes every rung; it stops at the first
-        // row of blocks at which none is coded any more.
-        ladder_pass.probing = -1;
-        stbi_write_jpg_to_func(ladder_write, &ladder_pass, width, height, 3, pixels,
-                               QUALITY_LADDER[ladder_pass_first()]);
-        if (ladder_pass_end(&rungs) >= 0) return true;
+    rungs &= (1u << LADDER_RUNGS) - 1;
+    if (rungs == 0) {
+        *put_off = 0;
+        return -1;
     }
-    return false;
+    ladder_pass_begin(rungs);
+    // Each rung's header and tables, from an encode at its quality that
+    // stops before the first block.
+    for (int k = 0; k < LADDER_RUNGS; ++k) {
+        if ((rungs >> k & 1u) == 0) continue;
+        ladder_pass.probing = k;
+        stbi_write_jpg_to_func(ladder_write, &ladder_pass, width, height, 3, pixels, QUALITY_LADDER[k]);
+    }
+    // One encode over the image codes every rung; it stops at the first row
+    // of blocks at which none is coded any more.
+    ladder_pass.probing = -1;
+    stbi_write_jpg_to_func(ladder_write, &ladder_pass, width, height, 3, pixels, QUALITY_LADDER[ladder_pass_first()]);
+    return ladder_pass_end(put_off);
 }
-
-} // namespace
 
 bool fit_jpeg(std::uint8_t* pixels, std::int32_t width, std::int32_t height)
 {
     for (;;) {
-        if (fit_at_this_size(pixels, width, height)) return true;
+        // Every rung at this size, in as many passes as rungs are put off.
+        unsigned rungs = (1u << LADDER_RUNGS) - 1;
+        while (rungs != 0) {
+            if (fit_ladder_pass(pixels, width, height, rungs, &rungs) >= 0) return true;
+        }
         if (width == 1 && height == 1) return false;
         halve_in_place(pixels, &width, &height);
     }

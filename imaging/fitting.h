@@ -13,6 +13,13 @@ constexpr int QUALITY_LADDER[] = {90, 78, 66, 54};
 // output pixel the rounded mean of its 2 x 2 block.
 void halve_in_place(std::uint8_t* pixels, std::int32_t* width, std::int32_t* height);
 
+// One pass over the attempts at this size (ladder_pass.h) for the qualities
+// whose bit is set in rungs (bit k for QUALITY_LADDER[k]): the index of the
+// first that fits, its JPEG in output_store; or -1, with *put_off holding
+// the qualities left for another pass (none once every one is refused).
+int fit_ladder_pass(const std::uint8_t* pixels, std::int32_t width, std::int32_t height, unsigned rungs,
+                    unsigned* put_off);
+
 // True when output_store holds an accepted JPEG. False only when even the
 // 1 x 1 image was refused at every quality. The buffer stays the caller's and
 // holds the image at the last size tried.

@@ -230,4 +230,46 @@ TEST(JpegWriterKernels, Avx2DctPairMatchesSse2)
     }
 }
 
+TEST(JpegWriterKernels, OneTransformQuantisedByEachTableMatchesTheOneStepKernel)
+{
+    // The ladder transforms a pair once and quantises it at every quality:
+    // each set's two steps must give what SSE2's one step gives, for each
+    // table in turn, from the same transformed pair.
+    std::vector<JpegWriterKernels> sets = {jpeg_writer_kernels_sse2()};
+    if (cpu_has_avx2()) sets.push_back(jpeg_writer_kernels_avx2());
+    std::mt19937 random(23);
+    float tables[4][64];
+    for (int i = 0; i < 64; ++i) {
+        tables[0][i] = std::uniform_real_distribution<float>(1.0f / 2040, 1.0f / 8)(random);
+        tables[1][i] = 1.0f / 8;
+        tables[2][i] = std::uniform_real_distribution<float>(1.0f / 2040, 1.0f / 8)(random);
+        tables[3][i] = i % 2 == 0 ? 65536.0f / 64 : 40000.0f;
+    }
+    const Samples kinds[] = {Samples::RANDOM, Samples::CHECKERBOARD, Samples::ONE_SPIKE, Samples::LOWEST};
+    for (const JpegWriterKernels& set : sets) {
+        for (const Samples first : kinds) {
+            for (const Samples second : kinds) {
+                float luma[256];
+                for (int i = 0; i < 256; ++i) luma[i] = sample(i % 16 < 8 ? first : second, i, &random);
+                for (const int top : {0, 128}) {
+                    JpegDctPair pair;
+                    set.dct_pair(luma + top, luma + top + 8, 16, &pair);
+                    for (const auto& table : tables) {
+                        alignas(16) std::int32_t expected[2][64];
+                        alignas(16) std::int32_t actual[2][64];
+                        std::uint64_t expected_mask[2];
+                        std::uint64_t actual_mask[2];
+                        jpeg_dct_quantize_pair_sse2(luma + top, luma + top + 8, 16, table, expected, expected_mask);
+                        set.quantize_pair(&pair, table, actual, actual_mask);
+                        ASSERT_EQ(std::memcmp(expected, actual, sizeof expected), 0)
+                            << (&set - sets.data()) << " table " << (&table - tables);
+                        ASSERT_EQ(expected_mask[0], actual_mask[0]);
+                        ASSERT_EQ(expected_mask[1], actual_mask[1]);
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace
