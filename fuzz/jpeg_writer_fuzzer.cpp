@@ -3,15 +3,19 @@
 // libFuzzer target: the program's JPEG encoder against Debian's unpatched
 // writer on small fuzzer-chosen images. The first five bytes choose width and
 // height (1 to 64), quality (1 to 100), channels (1 to 4, mostly 3) and
-// whether rows are stored bottom up; the rest, repeated, are the pixels. Any
-// differing byte aborts.
+// whether rows are stored bottom up, and which qualities of the ladder a pass
+// of fitting codes side by side (whose first, at these sizes always accepted,
+// must be the plain writer's JPEG at its quality); the rest, repeated, are
+// the pixels. Any differing byte aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "fitting.h"
 #include "jpeg_writers.h"
+#include "ladder_pass.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -21,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int quality = 1 + data[2] % 100;
     const int comp = data[3] < 192 ? 3 : 1 + data[3] % 4;
     const bool flip = (data[4] & 1) != 0;
+    const unsigned rungs = 1 + (data[4] >> 1) % ((1u << LADDER_RUNGS) - 1);
     data += 5;
     size -= 5;
 
@@ -32,6 +37,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (actual.empty() || actual != expected) {
         std::fprintf(stderr, "jpeg_writer_fuzzer: %dx%d comp %d q%d%s: %zu bytes against %zu\n", width, height, comp,
                      quality, flip ? " flipped" : "", actual.size(), expected.size());
+        std::abort();
+    }
+    if (comp != 3 || flip) return 0;
+    int first = 0;
+    while ((rungs >> first & 1u) == 0) ++first;
+    unsigned put_off = 0;
+    const int accepted = fit_ladder_pass(pixels.data(), width, height, rungs, &put_off);
+    const std::vector<std::uint8_t> ladder(output_store.bytes, output_store.bytes + output_store.count);
+    const std::vector<std::uint8_t> rung = plain_jpeg(pixels.data(), width, height, 3, QUALITY_LADDER[first], false);
+    if (accepted != first || ladder != rung) {
+        std::fprintf(stderr, "jpeg_writer_fuzzer: %dx%d, rungs %x: rung %d accepted, %zu bytes against %zu\n", width,
+                     height, rungs, accepted, ladder.size(), rung.size());
         std::abort();
     }
     return 0;
