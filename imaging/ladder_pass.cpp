@@ -10,13 +10,14 @@ OutputStore ladder_spare_stores[LADDER_RUNGS - 1];
 namespace {
 
 // Coding the rungs below one that is going to fit is wasted work, so once a
-// rung's bytes so far, spread over the whole image, come to at most this many
-// bytes, the rungs after it are put off: a later pass codes them if that rung
-// is refused after all. This changes only which work is done, never a byte
-// or which rung is accepted. The estimate is made from an eighth of the
-// image on.
-constexpr std::uint64_t LIKELY_TO_FIT = MAX_JPEG_BYTES / 20 * 17;
-constexpr std::uint64_t ESTIMATE_FROM_EIGHTHS = 1;
+// rung's bytes so far, spread over the whole image, come to clearly less than
+// the limit, the rungs after it are put off: a later pass codes them if that
+// rung is refused after all. This changes only which work is done, never a
+// byte or which rung is accepted. The estimate is made from a sixteenth of
+// the image on, with a margin that narrows as the image goes on: 20 % of the
+// limit at its start, none at its end.
+constexpr double ESTIMATE_FROM = 1.0 / 16;
+constexpr double MARGIN_AT_START = 0.2;
 
 bool coded(const LadderRung& rung)
 {
@@ -24,14 +25,16 @@ bool coded(const LadderRung& rung)
 }
 
 // Puts off every rung coded after the first one likely to fit. done and all
-// are the least the encode's bytes still had to come to at this row and at
-// its start apart, and at its start.
+// are the least the encode's bytes had to come to at its start less that at
+// this row, and at its start: the share of the image behind.
 void put_off_below_a_likely_fit(std::size_t done, std::size_t all)
 {
-    if (done == 0 || done * 8 < all * ESTIMATE_FROM_EIGHTHS) return;
+    const double share = static_cast<double>(done) / static_cast<double>(all);
+    if (share < ESTIMATE_FROM) return;
+    const double likely_to_fit = static_cast<double>(MAX_JPEG_BYTES) * (1 - MARGIN_AT_START * (1 - share));
     int k = 0;
     while (k < LADDER_RUNGS && !(coded(ladder_pass.rungs[k]) &&
-                                 ladder_pass.rungs[k].store->count * all <= LIKELY_TO_FIT * done)) {
+                                 static_cast<double>(ladder_pass.rungs[k].store->count) <= likely_to_fit * share)) {
         ++k;
     }
     for (++k; k < LADDER_RUNGS; ++k) {
