@@ -69,8 +69,9 @@ int fit_ladder_pass(const std::uint8_t* pixels, std::int32_t width, std::int32_t
     // One encode over the image codes every rung; it stops at the first row
     // of blocks at which none is coded any more.
     ladder_pass.probing = -1;
-    stbi_write_jpg_to_func(ladder_write, &ladder_pass, width, height, 3, pixels, QUALITY_LADDER[ladder_pass_first()]);
-    return ladder_pass_end(put_off);
+    const int finished =
+        stbi_write_jpg_to_func(ladder_write, &ladder_pass, width, height, 3, pixels, QUALITY_LADDER[ladder_pass_first()]);
+    return ladder_pass_end(finished != 0, put_off);
 }
 
 bool fit_jpeg(std::uint8_t* pixels, std::int32_t width, std::int32_t height)

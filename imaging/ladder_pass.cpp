@@ -77,14 +77,16 @@ int ladder_pass_first()
     return k;
 }
 
-int ladder_pass_end(unsigned* put_off)
+int ladder_pass_end(bool drive_finished, unsigned* put_off)
 {
     int accepted = -1;
     *put_off = 0;
     for (int k = 0; k < LADDER_RUNGS; ++k) {
         LadderRung& rung = ladder_pass.rungs[k];
         if (rung.put_off) *put_off |= 1u << k;
-        if (accepted >= 0 || !coded(rung)) continue;
+        // A drive that failed (the encoder refused its arguments) leaves
+        // every rung refused, as it would each attempt of its own.
+        if (accepted >= 0 || !drive_finished || !coded(rung)) continue;
         jpeg_finish_scan(store_write, rung.store, &rung.bit_buf, &rung.bit_count);
         if (rung.store->count >= 1 && rung.store->count <= MAX_JPEG_BYTES) accepted = k;
     }

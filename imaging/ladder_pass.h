@@ -57,11 +57,12 @@ extern OutputStore ladder_spare_stores[LADDER_RUNGS - 1];
 void ladder_pass_begin(unsigned rungs);
 // The first rung of the pass, whose quality the drive encodes at.
 int ladder_pass_first();
-// After the probes and the drive: ends each rung still coded with the
-// encoder's last bits and end marker, then leaves the first rung that fits in
-// output_store and returns its index. Returns -1 when no rung of the pass
-// fits; *put_off then has the bits of the rungs left for a later pass.
-int ladder_pass_end(unsigned* put_off);
+// After the probes and the drive, given whether the drive's encode went to
+// its end: ends each rung still coded with the encoder's last bits and end
+// marker, then leaves the first rung that fits in output_store and returns its
+// index. Returns -1 when no rung of the pass fits; *put_off then has the bits
+// of the rungs left for a later pass.
+int ladder_pass_end(bool drive_finished, unsigned* put_off);
 
 // The encoder's hooks for an encode whose context is &ladder_pass.
 void ladder_write(void* context, void* data, int size);

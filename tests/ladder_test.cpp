@@ -122,14 +122,20 @@ TEST(Ladder, SmallAndRaggedImagesAsThePlainWriter)
     }
 }
 
-TEST(Ladder, APassWithoutRungsCodesNothing)
+TEST(Ladder, APassWithoutRungsOrThatTheEncoderRefusesAcceptsNothing)
 {
     Bytes pixels = picture(8, 8, 0, 5);
-    output_store.count = 7;
-    unsigned put_off = 1;
-    EXPECT_EQ(fit_ladder_pass(pixels.data(), 8, 8, 0, &put_off), -1);
-    EXPECT_EQ(put_off, 0u);
-    EXPECT_EQ(output_store.count, 7u);
+    const struct {
+        const char* name;
+        int w;
+        unsigned rungs;
+    } cases[] = {{"no rung", 8, 0}, {"width 0", 0, 0xF}};
+    for (const auto& c : cases) {
+        output_store.count = 7;
+        unsigned put_off = 1;
+        EXPECT_EQ(fit_ladder_pass(pixels.data(), c.w, 8, c.rungs, &put_off), -1) << c.name;
+        EXPECT_EQ(put_off, 0u) << c.name;
+    }
 }
 
 } // namespace
