@@ -38,30 +38,63 @@ const std::vector<std::pair<const char*, CoefficientFill>> COEFFICIENT_FILLS = {
      }},
 };
 
+// Where the pair kernel writes its two blocks: the first plane's row length
+// and the first block's column; the second block's, in a plane of its own
+// unless stride1 is 0 (then in the first plane, as two luma blocks).
+struct PairLayout {
+    const char* name;
+    int stride0;
+    int x0;
+    int stride1;
+    int x1;
+};
+
+const PairLayout PAIR_LAYOUTS[] = {
+    {"side by side in one plane", 40, 3, 0, 11},
+    {"two planes, the second's rows shorter", 40, 3, 24, 5},
+    {"two planes, the first's rows shorter", 16, 8, 48, 1},
+    {"two planes one block wide", 8, 0, 8, 0},
+};
+
+// A plane of 10 rows, the blocks in rows 1 to 8, every other byte UNWRITTEN.
+std::vector<std::uint8_t> blank_plane(int stride)
+{
+    return std::vector<std::uint8_t>(static_cast<std::size_t>(stride) * 10, UNWRITTEN);
+}
+
 TEST(DecoderKernels, IdctPairAsTwoCallsOfTheLibrarysIdct)
 {
     if (!cpu_has_avx2()) GTEST_SKIP() << "no AVX2";
     std::mt19937 random(7);
-    // Each fill beside each other one, so that a half never borrows from the other.
-    for (const auto& [name0, fill0] : COEFFICIENT_FILLS) {
-        for (const auto& [name1, fill1] : COEFFICIENT_FILLS) {
-            for (int trial = 0; trial < 4; ++trial) {
-                alignas(16) short data0[64];
-                alignas(16) short data1[64];
-                for (int k = 0; k < 64; ++k) data0[k] = fill0(random, k);
-                for (int k = 0; k < 64; ++k) data1[k] = fill1(random, k);
-                // Rows 40 bytes apart, the first from byte 3, with bytes around the blocks.
-                const int stride = 40;
-                std::vector<std::uint8_t> ours(stride * 10, UNWRITTEN);
-                std::vector<std::uint8_t> plain(ours);
-                alignas(16) short copy0[64];
-                alignas(16) short copy1[64];
-                std::copy(data0, data0 + 64, copy0);
-                std::copy(data1, data1 + 64, copy1);
-                jpeg_idct_pair_avx2(ours.data() + stride + 3, stride, copy0, copy1);
-                plain_idct(plain.data() + stride + 3, stride, data0);
-                plain_idct(plain.data() + stride + 11, stride, data1);
-                ASSERT_EQ(ours, plain) << name0 << " beside " << name1 << ", trial " << trial;
+    for (const PairLayout& layout : PAIR_LAYOUTS) {
+        const bool one_plane = layout.stride1 == 0;
+        const int stride1 = one_plane ? layout.stride0 : layout.stride1;
+        // Each fill beside each other one, so that a half never borrows from the other.
+        for (const auto& [name0, fill0] : COEFFICIENT_FILLS) {
+            for (const auto& [name1, fill1] : COEFFICIENT_FILLS) {
+                for (int trial = 0; trial < 4; ++trial) {
+                    alignas(16) short data0[64];
+                    alignas(16) short data1[64];
+                    for (int k = 0; k < 64; ++k) data0[k] = fill0(random, k);
+                    for (int k = 0; k < 64; ++k) data1[k] = fill1(random, k);
+                    alignas(16) short copy0[64];
+                    alignas(16) short copy1[64];
+                    std::copy(data0, data0 + 64, copy0);
+                    std::copy(data1, data1 + 64, copy1);
+
+                    std::vector<std::uint8_t> ours[2] = {blank_plane(layout.stride0), blank_plane(stride1)};
+                    std::vector<std::uint8_t> plain[2] = {ours[0], ours[1]};
+                    auto at = [&](std::vector<std::uint8_t>* planes, int block) {
+                        if (block == 0) return planes[0].data() + layout.stride0 + layout.x0;
+                        return planes[one_plane ? 0 : 1].data() + stride1 + layout.x1;
+                    };
+                    jpeg_idct_pair_avx2(at(ours, 0), layout.stride0, at(ours, 1), stride1, copy0, copy1);
+                    plain_idct(at(plain, 0), layout.stride0, data0);
+                    plain_idct(at(plain, 1), stride1, data1);
+                    for (int plane = 0; plane < 2; ++plane)
+                        ASSERT_EQ(ours[plane], plain[plane]) << layout.name << ", plane " << plane << ": " << name0
+                                                             << " with " << name1 << ", trial " << trial;
+                }
             }
         }
     }

@@ -88,8 +88,10 @@ TEST_P(ScanReader, DecodesCutAndStoppedScansAsBefore)
     EXPECT_GT(accepted, 0);
 }
 
-// Restart markers, baseline 4:2:0, progressive, one non-interleaved component.
+// Restart markers, baseline 4:2:0, progressive, one non-interleaved component,
+// four components of one block each (CMYK, transformed two by two).
 INSTANTIATE_TEST_SUITE_P(Files, ScanReader,
-    testing::Values("redbox-with-rst.jpg", "testorig.jpg", "testimgp.jpg", "golang-video-005.gray.jpeg"));
+    testing::Values("redbox-with-rst.jpg", "testorig.jpg", "testimgp.jpg", "golang-video-005.gray.jpeg",
+                    "golang-video-001.cmyk.jpeg"));
 
 } // namespace

@@ -139,18 +139,23 @@ KERNEL_HELPER __m256i load_rows(const short* data0, const short* data1, int r)
     return _mm256_inserti128_si256(_mm256_castsi128_si256(lower), upper, 1);
 }
 
-// p holds two pixel rows of each block (in each half the first row, then
-// the second): both rows, each block 0's 8 bytes then block 1's.
-KERNEL_HELPER void store_two_rows(std::uint8_t* out, int out_stride, __m256i p)
+// p holds two pixel rows of each block, in each half the first row, then
+// the second: 8 bytes each to its block's place. Only the blocks' own bytes
+// are written, so the two may lie anywhere, in one plane or two.
+KERNEL_HELPER void store_two_rows(std::uint8_t* out0, int stride0, std::uint8_t* out1, int stride1, __m256i p)
 {
-    const __m256i rows = _mm256_permute4x64_epi64(p, _MM_SHUFFLE(3, 1, 2, 0));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(rows));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + out_stride), _mm256_extracti128_si256(rows, 1));
+    const __m128i rows0 = _mm256_castsi256_si128(p);
+    const __m128i rows1 = _mm256_extracti128_si256(p, 1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out0), rows0);
+    _mm_storeh_pd(reinterpret_cast<double*>(out0 + stride0), _mm_castsi128_pd(rows0));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out1), rows1);
+    _mm_storeh_pd(reinterpret_cast<double*>(out1 + stride1), _mm_castsi128_pd(rows1));
 }
 
 } // namespace
 
-void jpeg_idct_pair_avx2(std::uint8_t* out, int out_stride, short data0[64], short data1[64])
+void jpeg_idct_pair_avx2(std::uint8_t* out0, int stride0, std::uint8_t* out1, int stride1, short data0[64],
+                         short data1[64])
 {
     __m256i row[8];
     for (int r = 0; r < 8; ++r) row[r] = load_rows(data0, data1, r);
@@ -192,8 +197,8 @@ void jpeg_idct_pair_avx2(std::uint8_t* out, int out_stride, short data0[64], sho
     interleave8(&p0, &p2);
     interleave8(&p1, &p3);
 
-    store_two_rows(out, out_stride, p0);
-    store_two_rows(out + 2 * out_stride, out_stride, p2);
-    store_two_rows(out + 4 * out_stride, out_stride, p1);
-    store_two_rows(out + 6 * out_stride, out_stride, p3);
+    store_two_rows(out0, stride0, out1, stride1, p0);
+    store_two_rows(out0 + 2 * stride0, stride0, out1 + 2 * stride1, stride1, p2);
+    store_two_rows(out0 + 4 * stride0, stride0, out1 + 4 * stride1, stride1, p1);
+    store_two_rows(out0 + 6 * stride0, stride0, out1 + 6 * stride1, stride1, p3);
 }
