@@ -11,7 +11,8 @@ unsigned xcr0_low()
 {
     unsigned low = 0;
     unsigned high = 0;
-    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    // volatile: never to be moved before the OSXSAVE test that guards it.
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
     return low;
 }
 
