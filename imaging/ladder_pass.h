@@ -25,7 +25,14 @@ constexpr int LADDER_RUNGS = sizeof(QUALITY_LADDER) / sizeof(QUALITY_LADDER[0]);
 
 // The ladder's qualities are all at most 90, where the encoder subsamples
 // its chroma and so hands every block over in a pair.
-static_assert(QUALITY_LADDER[0] <= 90, "a pass codes subsampled encodes only");
+constexpr bool ladder_subsamples()
+{
+    for (const int quality : QUALITY_LADDER) {
+        if (quality > 90) return false;
+    }
+    return true;
+}
+static_assert(ladder_subsamples(), "a pass codes subsampled encodes only");
 
 struct LadderRung {
     OutputStore* store;
@@ -48,8 +55,8 @@ struct LadderPass {
 };
 
 extern LadderPass ladder_pass;
-// The stores of the rungs after the first of a pass, whose JPEG goes
-// straight into output_store.
+// The stores of a pass's rungs after its first, whose store is output_store
+// itself.
 extern OutputStore ladder_spare_stores[LADDER_RUNGS - 1];
 
 // Sets the pass up for the rungs whose bit is set in `rungs` (bit k for
