@@ -10,14 +10,12 @@ OutputStore ladder_spare_stores[LADDER_RUNGS - 1];
 namespace {
 
 // Coding the rungs below one that is going to fit is wasted work, so once a
-// rung's bytes so far, spread over the whole image, come to clearly less than
-// the limit, the rungs after it are put off: a later pass codes them if that
-// rung is refused after all. This changes only which work is done, never a
-// byte or which rung is accepted. The estimate is made from a sixteenth of
-// the image on, with a margin that narrows as the image goes on: 20 % of the
-// limit at its start, none at its end.
+// rung's bytes so far, spread over the whole image, come to no more than the
+// limit, the rungs after it are put off: a later pass codes them if that rung
+// is refused after all, at about the cost of trying them one after the other.
+// This changes only which work is done, never a byte or which rung is
+// accepted. The estimate is made from a sixteenth of the image on.
 constexpr double ESTIMATE_FROM = 1.0 / 16;
-constexpr double MARGIN_AT_START = 0.2;
 
 bool coded(const LadderRung& rung)
 {
@@ -31,10 +29,10 @@ void put_off_below_a_likely_fit(std::size_t done, std::size_t all)
 {
     const double share = static_cast<double>(done) / static_cast<double>(all);
     if (share < ESTIMATE_FROM) return;
-    const double likely_to_fit = static_cast<double>(MAX_JPEG_BYTES) * (1 - MARGIN_AT_START * (1 - share));
+    const double likely_to_fit = static_cast<double>(MAX_JPEG_BYTES) * share;
     int k = 0;
-    while (k < LADDER_RUNGS && !(coded(ladder_pass.rungs[k]) &&
-                                 static_cast<double>(ladder_pass.rungs[k].store->count) <= likely_to_fit * share)) {
+    while (k < LADDER_RUNGS &&
+           !(coded(ladder_pass.rungs[k]) && static_cast<double>(ladder_pass.rungs[k].store->count) <= likely_to_fit)) {
         ++k;
     }
     for (++k; k < LADDER_RUNGS; ++k) {
