@@ -36,8 +36,14 @@ fi
 findings="${FUZZ_FINDINGS:-build/fuzz-findings}"
 workers="${FUZZ_WORKERS:-1}"
 
-cmake --preset fuzz -B "$build" >/dev/null
-cmake --build "$build" -j2 --target "$target" >/dev/null
+# Campaigns started side by side share the build: one at a time configures
+# and builds it, or they would patch the library's headers over each other.
+mkdir -p "$(dirname "$build")"
+(
+    flock 9
+    cmake --preset fuzz -B "$build" >/dev/null
+    cmake --build "$build" -j2 --target "$target" >/dev/null
+) 9>"$build.lock"
 mkdir -p "$corpus" "$findings"
 
 # Inputs run in child processes (-fork), so a slow input is written to the
