@@ -7,6 +7,7 @@
 // of fitting codes side by side (whose first, at these sizes always accepted,
 // must be the plain writer's JPEG at its quality); the rest, repeated, are
 // the pixels. Any differing byte aborts.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -40,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     if (comp != 3 || flip) return 0;
-    int first = 0;
-    while ((rungs >> first & 1u) == 0) ++first;
+    const int first = std::countr_zero(rungs);
     unsigned put_off = 0;
     const int accepted = fit_ladder_pass(pixels.data(), width, height, rungs, &put_off);
     const std::vector<std::uint8_t> ladder(output_store.bytes, output_store.bytes + output_store.count);

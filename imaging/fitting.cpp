@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "fitting.h"
 
+#include <bit>
+
 #include <stb/stb_image_write.h>
 
 #include "cpu_features.h"
@@ -66,11 +68,12 @@ int fit_ladder_pass(const std::uint8_t* pixels, std::int32_t width, std::int32_t
         ladder_pass.probing = k;
         stbi_write_jpg_to_func(ladder_write, &ladder_pass, width, height, 3, pixels, QUALITY_LADDER[k]);
     }
-    // One encode over the image codes every rung; it stops at the first row
-    // of blocks at which none is coded any more.
+    // One encode over the image, at the first rung's quality, codes every
+    // rung; it stops at the first row of blocks at which none is coded any
+    // more.
     ladder_pass.probing = -1;
-    const int finished =
-        stbi_write_jpg_to_func(ladder_write, &ladder_pass, width, height, 3, pixels, QUALITY_LADDER[ladder_pass_first()]);
+    const int finished = stbi_write_jpg_to_func(ladder_write, &ladder_pass, width, height, 3, pixels,
+                                                QUALITY_LADDER[std::countr_zero(rungs)]);
     return ladder_pass_end(finished != 0, put_off);
 }
 

@@ -68,13 +68,6 @@ void ladder_pass_begin(unsigned rungs)
     }
 }
 
-int ladder_pass_first()
-{
-    int k = 0;
-    while (k < LADDER_RUNGS && !ladder_pass.rungs[k].coded) ++k;
-    return k;
-}
-
 int ladder_pass_end(bool drive_finished, unsigned* put_off)
 {
     int accepted = -1;
@@ -124,13 +117,8 @@ bool ladder_stop(std::size_t least_bytes_to_come)
     if (ladder_pass.least_at_start == 0) ladder_pass.least_at_start = least_bytes_to_come;
     bool any = false;
     for (LadderRung& rung : ladder_pass.rungs) {
-        if (!coded(rung)) continue;
         // The rung's store decides as it would for an encode of its own.
-        if (least_bytes_to_come > MAX_JPEG_BYTES - rung.store->count) {
-            rung.store->count = STORE_CAPACITY;
-            continue;
-        }
-        any = true;
+        if (coded(rung) && !store_cannot_fit(rung.store, least_bytes_to_come)) any = true;
     }
     if (!any) return true;
     put_off_below_a_likely_fit(ladder_pass.least_at_start - least_bytes_to_come, ladder_pass.least_at_start);

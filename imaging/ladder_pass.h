@@ -62,8 +62,6 @@ extern OutputStore ladder_spare_stores[LADDER_RUNGS - 1];
 // Sets the pass up for the rungs whose bit is set in `rungs` (bit k for
 // QUALITY_LADDER[k]), every store empty.
 void ladder_pass_begin(unsigned rungs);
-// The first rung of the pass, whose quality the drive encodes at.
-int ladder_pass_first();
 // After the probes and the drive, given whether the drive's encode went to
 // its end: ends each rung still coded with the encoder's last bits and end
 // marker, then leaves the first rung that fits in output_store and returns its

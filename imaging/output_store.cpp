@@ -37,15 +37,20 @@ void store_write(void* context, void* data, int size)
     }
 }
 
+bool store_cannot_fit(OutputStore* store, std::size_t least_bytes_to_come)
+{
+    if (store->count > MAX_JPEG_BYTES) return true;
+    // An attempt ending exactly at MAX_JPEG_BYTES still fits; the room left
+    // is taken first, so nothing can wrap.
+    if (least_bytes_to_come <= MAX_JPEG_BYTES - store->count) return false;
+    store->count = STORE_CAPACITY;
+    return true;
+}
+
 bool store_refuses(const void* context, std::size_t least_bytes_to_come)
 {
     // Tests and tools encode into buffers and files of their own through the
     // same library: those contexts are compared, never read.
     if (context != &output_store) return false;
-    if (output_store.count > MAX_JPEG_BYTES) return true;
-    // An attempt ending exactly at MAX_JPEG_BYTES still fits; the room left
-    // is taken first, so nothing can wrap.
-    if (least_bytes_to_come <= MAX_JPEG_BYTES - output_store.count) return false;
-    output_store.count = STORE_CAPACITY;
-    return true;
+    return store_cannot_fit(&output_store, least_bytes_to_come);
 }

@@ -26,6 +26,11 @@ void store_reset();
 // sets the overflow mark, which stays until the next store_reset.
 void store_write(void* context, void* data, int size);
 
+// True when the attempt in store is lost: its overflow mark is set, or what
+// it holds plus least_bytes_to_come, the least the rest of the image must
+// still add, passes MAX_JPEG_BYTES, and then the mark is set.
+bool store_cannot_fit(OutputStore* store, std::size_t least_bytes_to_come);
+
 // Asked by the encoder at each row of blocks, with the least number of bytes
 // the rest of the image must still add. True only when context is
 // output_store and the attempt is lost: its overflow mark is set, or what it
